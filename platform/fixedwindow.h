@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace platform {
+
+// A top-level window with a title bar and nothing else in it: no close button,
+// no system menu, no minimize or maximize button, and a client area of one
+// fixed size that the user cannot change. It opens centred on its screen.
+class FixedWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FixedWindow(QSize clientSize, const QString &title);
+
+signals:
+    // The window became the program's active window. With a single window
+    // that happens once, right after it is first shown; focus that comes back
+    // from another program's window does not count again.
+    void activated();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_wasActivated = false;
+    bool m_placed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Morvek needs on Debian 12, but
+# only what is missing, then configures and builds the given preset (dev by
+# default).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+preset=${1:-dev}
+
+packages=(
+    cmake ninja-build g++ qt6-base-dev   # build
+    xvfb openbox xdotool x11-utils       # real-window tests
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset "$preset" -S "$root" >/dev/null
+cmake --build --preset "$preset"

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and runs the whole test suite. Tests that
+# need a real X server start their own Xvfb and window manager.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/setup.sh" dev
+cd "$root"
+ctest --preset dev -j "$(nproc)"
