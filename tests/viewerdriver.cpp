@@ -48,6 +48,20 @@ QString ViewerDriver::run(const QString &token)
         m_form.Timer1_Timer();
         return QString::number(shownSlot());
     }
+    if (token.size() == 3 && token.startsWith(u'\'') && token.endsWith(u'\'')) {
+        m_form.Picture1_KeyPress(static_cast<qint16>(token[1].unicode()));
+        return token;
+    }
+    if (token == u"click") {
+        m_form.Picture1_Click();
+        return token;
+    }
+    if (token == u"move+" || token == u"move-") {
+        // A move along the diagonal whose X + Y grows or shrinks by one unit.
+        const float sum = m_form.XYold + (token == u"move+" ? 1.0f : -1.0f);
+        m_form.Picture1_MouseMove(Qt::NoButton, Qt::NoModifier, sum / 2, sum / 2);
+        return token;
+    }
     if (token.startsWith(u"n=")) {
         m_form.n = token.mid(2).toInt();
         return token;

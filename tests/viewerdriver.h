@@ -10,6 +10,10 @@
 //
 // A script is a list of tokens separated by spaces:
 //   a number    one tick, which is expected to show that slot
+//   '<c>'       the character c typed on the picture area
+//   click       a click on the picture area
+//   move+       a pointer move whose X + Y is larger than the last one's
+//   move-       a pointer move whose X + Y is smaller than the last one's
 //   n=<value>   a command written straight into the pending command n
 //   |           the end of start-up: what stands before it happens while
 //               start-up is filling the frame slots (inside its first

@@ -2,6 +2,8 @@
 
 #include "platform/program.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr QSize clientSize(1000, 500);          // one frame
@@ -27,6 +29,19 @@ std::vector<platform::ImageArray::Source> frames()
     return sources;
 }
 
+// The whole milliseconds nearest to a speed value, a half going to the even
+// number. What lies below the timer's range stops the ticks, like the values
+// next to it; what lies above it takes the longest interval.
+int intervalFor(double speed)
+{
+    const double rounded = std::nearbyint(speed); // rounds half to even
+    if (!(rounded >= 0))
+        return 0;
+    if (rounded > platform::TickTimer::maxInterval)
+        return platform::TickTimer::maxInterval;
+    return static_cast<int>(rounded);
+}
+
 } // namespace
 
 Morvek::Morvek()
@@ -37,6 +52,10 @@ Morvek::Morvek()
 {
     connect(this, &Morvek::activated, this, &Morvek::Form_Activate);
     connect(&Timer1, &platform::TickTimer::timer, this, &Morvek::Timer1_Timer);
+    connect(&Picture1, &platform::PictureBox::click, this, &Morvek::Picture1_Click);
+    connect(&Picture1, &platform::PictureBox::dblClick, this, &Morvek::Picture1_DblClick);
+    connect(&Picture1, &platform::PictureBox::keyPress, this, &Morvek::Picture1_KeyPress);
+    connect(&Picture1, &platform::PictureBox::mouseMove, this, &Morvek::Picture1_MouseMove);
 }
 
 void Morvek::Form_Activate()
@@ -88,4 +107,50 @@ void Morvek::Timer1_Timer()
     }
     const qint32 slot = 1 + l + hl * v2;
     Picture1.setPicture(pic.at(slot));
+}
+
+void Morvek::Picture1_Click()
+{
+    if (nm == 0) {
+        n1 = n;
+        mm1 = mm;
+        m1 = m;
+    }
+    nm = (nm + 1) % 2;
+    if (nm == 0) {
+        n = n1;
+        mm = mm1;
+        m = m1;
+    }
+}
+
+void Morvek::Picture1_DblClick()
+{
+    platform::end();
+}
+
+void Morvek::Picture1_KeyPress(qint16 KeyAscii)
+{
+    if (KeyAscii == 27)
+        platform::end();
+    const QChar typed(static_cast<char16_t>(KeyAscii));
+    if (typed == u'-')
+        n = -1;
+    if (typed == u'+' || typed == u',')
+        n = 3;
+    if (typed == u'/')
+        n = -2;
+    if (typed == u'*' || typed == u'.')
+        n = 2;
+}
+
+void Morvek::Picture1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, float X, float Y)
+{
+    if (nm == 0) {
+        Timer1.setInterval(intervalFor(double(X) * double(Y) / 500 + 1));
+    } else {
+        const float s = X + Y;
+        n = s < XYold ? -2 : 2;
+    }
+    XYold = X + Y;
 }

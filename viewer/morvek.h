@@ -45,4 +45,8 @@ public:
     // The handlers, one for each event.
     void Form_Activate();
     void Timer1_Timer();
+    void Picture1_Click();
+    void Picture1_DblClick();
+    void Picture1_KeyPress(qint16 KeyAscii);
+    void Picture1_MouseMove(Qt::MouseButtons Button, Qt::KeyboardModifiers Shift, float X, float Y);
 };
