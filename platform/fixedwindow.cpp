@@ -37,6 +37,9 @@ void FixedWindow::showEvent(QShowEvent *event)
         QRect client(QPoint(), size());
         client.moveCenter(available.center());
         setGeometry(client);
+        // A new window is the program's active window, as soon as the window
+        // manager lets it be.
+        activateWindow();
     }
     QWidget::showEvent(event);
 }
