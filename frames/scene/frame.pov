@@ -23,9 +23,9 @@
 // from the line of sight towards the upper right, so that the cyan shaft
 // comes towards the viewer at the lower left and the white one leaves at
 // the upper right.
-#declare Centre = <0.12, 0.19, 40>;
-#declare Lean_Direction = vnormalize(<cos(radians(40)), sin(radians(40)), 0>);
-#declare Lean = 15;
+#declare Centre = <0, 0.027, 40>;
+#declare Lean_Direction = vnormalize(<cos(radians(47)), sin(radians(47)), 0>);
+#declare Lean = 16.5;
 #declare Frame_Z = z * cos(radians(Lean)) + Lean_Direction * sin(radians(Lean));
 #declare Frame_Y = Lean_Direction * cos(radians(Lean)) - z * sin(radians(Lean));
 #declare Frame_X = vcross(Frame_Y, Frame_Z);
@@ -40,7 +40,7 @@
 // zero depth are chosen for +3 pixels at the cyan end face and -1 at the
 // joint centre; the white shaft is then as long as -26 pixels needs.
 #declare Image_Size = 500;
-#declare Focal = 5600;              // pixels
+#declare Focal = 5300;              // pixels
 #declare Cyan_End_Depth = To_View(-Joint_Cyan_Axis * Joint_Cyan_Length).z;
 #declare Stereo = 4 / (1 / Cyan_End_Depth - 1 / Centre.z);
 #declare Zero_Depth = 1 / (1 / Centre.z + 1 / Stereo);
