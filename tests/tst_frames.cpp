@@ -137,9 +137,12 @@ int measureDisparity(const QImage &picture, QPoint at)
 {
     constexpr int reach = 12;
     constexpr int search = 40;
+    // Only shifts that keep the whole patch inside the right half.
+    const int lowest = std::max(-search, reach - at.x());
+    const int highest = std::min(search, 499 - reach - at.x());
     int best = 0;
     long bestCost = -1;
-    for (int shift = -search; shift <= search; ++shift) {
+    for (int shift = lowest; shift <= highest; ++shift) {
         long cost = 0;
         for (int y = at.y() - reach; y <= at.y() + reach; ++y)
             for (int x = at.x() - reach; x <= at.x() + reach; ++x)
