@@ -12,16 +12,21 @@ set -euo pipefail
 frames_dir=$(cd "$(dirname "$0")" && pwd)
 threads=${RENDER_THREADS:-$(nproc)}
 
+# Installs the renderer, the compiler and libjpeg's headers, but only what
+# is missing.
 install_missing() {
-    local missing=()
-    command -v povray >/dev/null || missing+=(povray)
-    command -v c++ >/dev/null || missing+=(g++)
-    [ -e /usr/include/jpeglib.h ] || missing+=(libjpeg-dev)
-    [ ${#missing[@]} -eq 0 ] && return
-    local sudo=
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update
-    $sudo apt-get install -y "${missing[@]}"
+    local missing=() package
+    for package in povray g++ libjpeg-dev; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    ((${#missing[@]})) || return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 install_missing
