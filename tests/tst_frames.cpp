@@ -155,35 +155,27 @@ int measureDisparity(const QImage &picture, QPoint at)
     return best;
 }
 
-// First and last rows with a visibly lit pixel between columns from and to.
-QPair<int, int> litRows(const QImage &picture, int from, int to)
+// Bounding box of the visibly lit pixels between columns from and to.
+QRect litBounds(const QImage &picture, int from, int to)
 {
-    int first = -1;
-    int last = -1;
+    int left = to, right = from - 1, top = picture.height(), bottom = -1;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = from; x < to; ++x)
             if (maxChannel(picture.pixel(x, y)) > 40) {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
-    return {first, last};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QPair<int, int> litColumns(const QImage &picture, int from, int to)
+// One data row for each frame, named by format with its slot number.
+void addSlotRows(int slotCount, const char *format)
 {
-    int first = -1;
-    int last = -1;
-    for (int x = from; x < to; ++x)
-        for (int y = 0; y < picture.height(); ++y)
-            if (maxChannel(picture.pixel(x, y)) > 40) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-    return {first, last};
+    QTest::addColumn<int>("slot");
+    for (int slot = 1; slot <= slotCount; ++slot)
+        QTest::addRow(format, slot) << slot;
 }
 
 int brightestIn(const QImage &picture, const QRect &area)
@@ -277,9 +269,7 @@ void TestFrames::initTestCase()
 
 void TestFrames::segmentSequence_data()
 {
-    QTest::addColumn<int>("slot");
-    for (int slot = 1; slot <= slotCount; ++slot)
-        QTest::addRow("frame %d: SOI APP0 DQT DQT SOF0 DHT*4 SOS data EOI, nothing after", slot) << slot;
+    addSlotRows(slotCount, "frame %d: SOI APP0 DQT DQT SOF0 DHT*4 SOS data EOI, nothing after");
 }
 
 void TestFrames::segmentSequence()
@@ -346,9 +336,7 @@ void TestFrames::headerSegment()
 
 void TestFrames::picture_data()
 {
-    QTest::addColumn<int>("slot");
-    for (int slot = 1; slot <= slotCount; ++slot)
-        QTest::addRow("frame %d", slot) << slot;
+    addSlotRows(slotCount, "frame %d");
 }
 
 void TestFrames::picture()
@@ -375,11 +363,11 @@ void TestFrames::picture()
 
     // Both eyes see the assembly at the same rows: the pair has no vertical
     // disparity.
-    const QPair<int, int> leftRows = litRows(picture, 0, halfWidth);
-    const QPair<int, int> rightRows = litRows(picture, halfWidth, frameWidth);
-    QVERIFY2(std::abs(leftRows.first - rightRows.first) <= 1 && std::abs(leftRows.second - rightRows.second) <= 1,
+    const QRect left = litBounds(picture, 0, halfWidth);
+    const QRect right = litBounds(picture, halfWidth, frameWidth);
+    QVERIFY2(std::abs(left.top() - right.top()) <= 1 && std::abs(left.bottom() - right.bottom()) <= 1,
              qPrintable(QStringLiteral("rows %1-%2 against %3-%4")
-                            .arg(leftRows.first).arg(leftRows.second).arg(rightRows.first).arg(rightRows.second)));
+                            .arg(left.top()).arg(left.bottom()).arg(right.top()).arg(right.bottom())));
 }
 
 // Over the whole loop, in each half, the joint fills about 400 x 400 pixels
@@ -396,15 +384,10 @@ void TestFrames::envelope()
 {
     QFETCH(int, from);
 
-    int top = frameHeight, bottom = -1, left = frameWidth, right = -1;
-    for (const QImage &picture : m_pictures) {
-        const QPair<int, int> rows = litRows(picture, from, from + halfWidth);
-        const QPair<int, int> columns = litColumns(picture, from, from + halfWidth);
-        top = std::min(top, rows.first);
-        bottom = std::max(bottom, rows.second);
-        left = std::min(left, columns.first - from);
-        right = std::max(right, columns.second - from);
-    }
+    QRect envelope;
+    for (const QImage &picture : m_pictures)
+        envelope |= litBounds(picture, from, from + halfWidth).translated(-from, 0);
+    const int top = envelope.top(), bottom = envelope.bottom(), left = envelope.left(), right = envelope.right();
     const QString extent = QStringLiteral("columns %1-%2, rows %3-%4").arg(left).arg(right).arg(top).arg(bottom);
     QVERIFY2(std::abs(top - 33) <= 6, qPrintable(extent));
     QVERIFY2(std::abs(bottom - top + 1 - 400) <= 30, qPrintable(extent));
