@@ -16,6 +16,8 @@
 // third of a turn after which the three-fold joint looks the same again, so
 // slot 1 follows slot 8 with one more equal step. Negative turns about the
 // shafts (which point into the picture) run clockwise for the viewer.
+// Slot 1 starts 8 degrees on, so that no arm lies exactly in the plane of
+// the shafts' bend.
 #declare Slot_Step = 15;
 #declare Turn = 8 - Slot_Step * (Slot - 1);
 
@@ -55,7 +57,8 @@ camera {
   location Eye_Position
   // Only the direction aims at the zero-disparity point: right and up stay
   // square to the line of sight, so both eyes share one picture plane and
-  // rows correspond exactly.
+  // rows correspond exactly. (POV-Ray warns that the camera vectors are
+  // not perpendicular: that is intended.)
   direction (<0, 0, Zero_Depth> - Eye_Position) * Focal / Image_Size / Zero_Depth
   right x
   up y
