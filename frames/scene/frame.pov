@@ -67,11 +67,17 @@ camera {
 background { rgb 0 }
 global_settings { assumed_gamma 1.0 }
 
-// Key light from the upper left front, a weaker fill from the lower right
-// and a rim light from behind for the silhouettes.
-light_source { <-30, 40, -25> rgb 0.85 }
-light_source { <35, -15, -10> rgb 0.3 shadowless }
-light_source { <10, 30, 90> rgb 0.35 shadowless }
+// The key light comes from the upper left, level with the viewer, so that
+// it reaches along the shafts as well as across the faces turned to the
+// viewer; it is the only one that casts shadows. A weaker fill from the
+// lower right keeps the shaded sides of white reading as white, and a rim
+// light behind the joint at the upper right lines the far edges. Key and
+// fill together bring a lit face of a full-strength colour close to, not
+// past, full brightness; only the highlights clip. The background is a
+// colour, not a surface, so no light ever brightens it.
+light_source { <-45, 55, 0> rgb 0.95 }
+light_source { <35, -15, -10> rgb 0.38 shadowless }
+light_source { <30, 40, 85> rgb 0.6 shadowless }
 
 union {
   Joint(Turn, White_Length)
