@@ -8,8 +8,10 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"${TMPDIR:-/tmp}/xvfb.$
 xvfb=$!
 wm=
 cleanup() {
-    [[ -n $wm ]] && kill "$wm" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
+    # Either may be gone already; the server must go all the same, or it
+    # holds the caller's output open.
+    [[ -n $wm ]] && kill "$wm" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
     wait 2>/dev/null
     rm -f "${TMPDIR:-/tmp}/xvfb.$$"
 }
@@ -21,13 +23,22 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(head -n1 "${TMPDIR:-/tmp}/xvfb.$$")"
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
 # The window manager is up once it has named itself on the root window.
+# While other servers start beside this one it now and then fails to open
+# the display and quits; it is then started again.
+wm_is_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    if [[ -z $wm ]] || ! kill -0 "$wm" 2>/dev/null; then
+        openbox --sm-disable >/dev/null 2>&1 &
+        wm=$!
+    fi
+    wm_is_up && break
     sleep 0.05
 done
+if ! wm_is_up; then
+    echo "with-x.sh: no window manager came up on $DISPLAY" >&2
+    exit 1
+fi
 
 export QT_QPA_PLATFORM=xcb
 "$@"
