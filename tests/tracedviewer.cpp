@@ -25,9 +25,10 @@
 //                    pointer move sets an interval
 //   --hold-startup   start-up is held in its first event pass until a key
 //                    or a double-click has been handled there
-#include "viewer/morvek.h"
+#include "viewerdriver.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 
 #include <cstdio>
@@ -65,39 +66,20 @@ private:
 
 void tellArrivals(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress: {
+    static const QHash<QEvent::Type, QString> mouse{
+        {QEvent::MouseButtonPress, QStringLiteral("press")},
+        {QEvent::MouseButtonRelease, QStringLiteral("release")},
+        {QEvent::MouseButtonDblClick, QStringLiteral("dblclick")},
+        {QEvent::MouseMove, QStringLiteral("move")},
+    };
+    if (event->type() == QEvent::KeyPress) {
         QString line = QStringLiteral("arrives key");
         for (QChar character : static_cast<QKeyEvent *>(event)->text())
             line += u' ' + QString::number(character.unicode());
         say(line);
-        break;
+    } else if (mouse.contains(event->type())) {
+        say(QStringLiteral("arrives ") + mouse.value(event->type()));
     }
-    case QEvent::MouseButtonPress:
-        say(QStringLiteral("arrives press"));
-        break;
-    case QEvent::MouseButtonRelease:
-        say(QStringLiteral("arrives release"));
-        break;
-    case QEvent::MouseButtonDblClick:
-        say(QStringLiteral("arrives dblclick"));
-        break;
-    case QEvent::MouseMove:
-        say(QStringLiteral("arrives move"));
-        break;
-    default:
-        break;
-    }
-}
-
-int shownSlot(const Morvek &form)
-{
-    const QPixmap &shown = form.Picture1.picture();
-    for (int slot = 1; !shown.isNull() && slot <= 8; ++slot) {
-        if (form.Image1(slot).picture().cacheKey() == shown.cacheKey())
-            return slot;
-    }
-    return 0;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
+#include "viewerdriver.h"
 #include "xdotool.h"
-
-#include "viewer/morvek.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -292,13 +291,7 @@ void TestRealInput::inputSteersTheFrames()
     QList<QMetaObject::Connection> connections{
         connect(&m_form->Timer1, &platform::TickTimer::timer, m_form, &Morvek::Timer1_Timer),
         connect(&m_form->Timer1, &platform::TickTimer::timer, this,
-                [&] {
-                    for (int slot = 1; slot <= 8; ++slot) {
-                        if (m_form->Image1(slot).picture().cacheKey()
-                            == m_form->Picture1.picture().cacheKey())
-                            log << slot;
-                    }
-                }),
+                [&] { log << shownSlot(*m_form); }),
         connect(&m_form->Picture1, &platform::PictureBox::keyPress, this, [&] { log << 0; }),
         connect(&m_form->Picture1, &platform::PictureBox::click, this, [&] { log << 0; }),
     };

@@ -28,13 +28,13 @@ QString ViewerDriver::play(const QString &script)
     return m_played.join(u' ');
 }
 
-int ViewerDriver::shownSlot() const
+int shownSlot(const Morvek &form)
 {
-    if (m_form.Picture1.picture().isNull())
+    if (form.Picture1.picture().isNull())
         return 0;
-    const qint64 shown = m_form.Picture1.picture().cacheKey();
+    const qint64 shown = form.Picture1.picture().cacheKey();
     for (int slot = 1; slot <= 8; ++slot) {
-        if (m_form.Image1(slot).picture().cacheKey() == shown)
+        if (form.Image1(slot).picture().cacheKey() == shown)
             return slot;
     }
     return 0;

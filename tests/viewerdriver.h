@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+// The slot whose picture the form's picture area shows, or 0 when it shows
+// none.
+int shownSlot(const Morvek &form);
+
 // Drives a real Morvek one event at a time, the way the user and the timer
 // would, and tells which frame slot it shows.
 //
@@ -32,7 +36,7 @@ public:
     QString play(const QString &script);
 
     // The slot whose picture the picture area shows, or 0 when it shows none.
-    int shownSlot() const;
+    int shownSlot() const { return ::shownSlot(m_form); }
 
 private:
     QString run(const QString &token);
