@@ -41,4 +41,8 @@ if ! wm_is_up; then
 fi
 
 export QT_QPA_PLATFORM=xcb
+# No session bus belongs to this display. Looking for one through the X
+# server fails inside libdbus, which leaks as it does, and AddressSanitizer
+# reports the leak against the test.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 "$@"
