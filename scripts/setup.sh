@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Morvek needs on Debian 12, but
-# only what is missing, then configures and builds the given preset (dev by
-# default).
+# only what is missing, then configures the given preset (dev by default) and
+# builds the given targets of it, or all of them.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 preset=${1:-dev}
+targets=("${@:2}")
 
 packages=(
     cmake ninja-build g++ qt6-base-dev   # build
@@ -28,4 +29,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset "$preset" -S "$root" >/dev/null
-cmake --build --preset "$preset"
+if ((${#targets[@]})); then
+    cmake --build --preset "$preset" --target "${targets[@]}"
+else
+    cmake --build --preset "$preset"
+fi
