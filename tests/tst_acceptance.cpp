@@ -1,4 +1,5 @@
 #include "framematcher.h"
+#include "xdotool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ private slots:
 
 private:
     static QString run(const QString &program, const QStringList &arguments);
-    static void xdotool(const QStringList &arguments);
+    static void input(const QString &xdotoolArguments);
     QString xprop(const QString &property) const;
     int shownSlot() const;
     std::optional<int> nextSlot(int timeoutMs) const;
@@ -58,7 +59,7 @@ private:
     void endsWithStatusZero();
     void pointerIn();
     void clickOnTheArea(int times);
-    void pointerTo(const QStringList &where);
+    void pointerTo(const QString &where);
     void pointerBy(int dx, int dy);
     int stillFor() const;
 
@@ -107,7 +108,7 @@ void TestAcceptance::init()
     // The pointer waits off the window, its button up whatever a failed
     // session left: a move over the window would change the tick interval
     // before the test means to.
-    xdotool({"mouseup", "1", "mousemove", "0", "0"});
+    input("mouseup 1 mousemove 0 0");
     m_slot = FrameMatcher::unclear;
     m_fast = false;
     m_inside = false;
@@ -140,13 +141,9 @@ QString TestAcceptance::run(const QString &program, const QStringList &arguments
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void TestAcceptance::xdotool(const QStringList &arguments)
+void TestAcceptance::input(const QString &xdotoolArguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start("xdotool", arguments);
-    QVERIFY(process.waitForFinished(timeoutMs));
-    QVERIFY2(process.exitCode() == 0, qPrintable("xdotool " + arguments.join(u' ')));
+    QVERIFY2(xdotool::run(xdotoolArguments), qPrintable("xdotool " + xdotoolArguments));
 }
 
 QString TestAcceptance::xprop(const QString &property) const
@@ -298,11 +295,11 @@ void TestAcceptance::act(const QString &token)
     else if (token == u"ends")
         endsWithStatusZero();
     else if (token == u"esc")
-        xdotool({"key", "Escape"});
+        input("key Escape");
     else if (token == u"in")
         pointerIn();
     else if (token == u"out")
-        pointerTo({"0", "0"});
+        pointerTo("0 0");
     else if (token == u"right")
         pointerBy(moveStep, 0);
     else if (token == u"left")
@@ -312,15 +309,15 @@ void TestAcceptance::act(const QString &token)
     else if (token == u"up")
         pointerBy(0, -moveStep);
     else if (token == u"press")
-        xdotool({"mousedown", "1"});
+        input("mousedown 1");
     else if (token == u"release")
-        xdotool({"mouseup", "1"});
+        input("mouseup 1");
     else if (token == u"click")
         clickOnTheArea(1);
     else if (token == u"dblclick")
         clickOnTheArea(2);
     else if (token.contains(QRegularExpression("^[-+,./*]+$")))
-        xdotool({"type", "--delay", "0", "--", token});
+        input("type --delay 0 -- " + token);
     else
         QFAIL(qPrintable("unknown token " + token));
 }
@@ -329,7 +326,7 @@ void TestAcceptance::pointerIn()
 {
     if (m_inside)
         return;
-    pointerTo({"--window", m_window, QString::number(pointerSpot.x()), QString::number(pointerSpot.y())});
+    pointerTo(QStringLiteral("--window %1 %2 %3").arg(m_window).arg(pointerSpot.x()).arg(pointerSpot.y()));
     m_inside = true;
     // Every place over the picture area gives an interval of 1 ms in speed
     // mode; the sessions only ever come onto it in speed mode.
@@ -339,21 +336,18 @@ void TestAcceptance::pointerIn()
 void TestAcceptance::clickOnTheArea(int times)
 {
     pointerIn();
-    QStringList clicks;
-    for (int i = 0; i < times; ++i)
-        clicks << "mousedown" << "1" << "mouseup" << "1";
-    xdotool(clicks);
+    input(QStringList(times, QStringLiteral("mousedown 1 mouseup 1")).join(u' '));
 }
 
-void TestAcceptance::pointerTo(const QStringList &where)
+void TestAcceptance::pointerTo(const QString &where)
 {
-    xdotool(QStringList{"mousemove"} + where);
+    input("mousemove " + where);
     m_inside = false;
 }
 
 void TestAcceptance::pointerBy(int dx, int dy)
 {
-    xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
+    input(QStringLiteral("mousemove_relative -- %1 %2").arg(dx).arg(dy));
 }
 
 int TestAcceptance::stillFor() const

@@ -1,4 +1,4 @@
-#include "viewer/morvek.h"
+#include "viewerdriver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -134,34 +134,18 @@ private:
     long m_events = 0;
 };
 
-// What must hold after every tick and every event.
-class Invariants
+// What must hold after every tick and every event; empty when all hold, else
+// what broke.
+QString brokenInvariant(const Morvek &form)
 {
-public:
-    explicit Invariants(const Morvek &form)
-        : m_form(form)
-    {
-        for (int slot = 1; slot <= 8; ++slot)
-            m_frames[std::size_t(slot - 1)] = form.Image1(slot).picture().cacheKey();
-    }
-
-    // Empty when all hold, else what broke.
-    QString broken() const
-    {
-        const qint64 shown = m_form.Picture1.picture().cacheKey();
-        if (std::find(m_frames.begin(), m_frames.end(), shown) == m_frames.end())
-            return QStringLiteral("the picture area shows no frame of slots 1 to 8");
-        if (m_form.m == 1 && m_form.mm == 1)
-            return QStringLiteral("a backward and a forward run are marked at once");
-        if (m_form.Timer1.interval() < 0 || m_form.Timer1.interval() > platform::TickTimer::maxInterval)
-            return QStringLiteral("tick interval %1 out of range").arg(m_form.Timer1.interval());
-        return {};
-    }
-
-private:
-    const Morvek &m_form;
-    std::array<qint64, 8> m_frames{};
-};
+    if (shownSlot(form) == 0)
+        return QStringLiteral("the picture area shows no frame of slots 1 to 8");
+    if (form.m == 1 && form.mm == 1)
+        return QStringLiteral("a backward and a forward run are marked at once");
+    if (form.Timer1.interval() < 0 || form.Timer1.interval() > platform::TickTimer::maxInterval)
+        return QStringLiteral("tick interval %1 out of range").arg(form.Timer1.interval());
+    return {};
+}
 
 // Counts the paints of one widget.
 class PaintCounter : public QObject
@@ -185,7 +169,6 @@ public:
     explicit Soak(Morvek &form)
         : m_form(form)
         , m_storm(form)
-        , m_invariants(form)
     {
         connect(&form.Timer1, &platform::TickTimer::timer, this, [this] {
             ++m_timerTicks;
@@ -241,7 +224,7 @@ private:
     {
         if (!m_fault.isEmpty())
             return;
-        const QString broken = m_invariants.broken();
+        const QString broken = brokenInvariant(m_form);
         if (!broken.isEmpty())
             m_fault = QStringLiteral("after %1 ticks and %2 events: %3")
                           .arg(m_calledTicks + m_timerTicks)
@@ -251,7 +234,6 @@ private:
 
     Morvek &m_form;
     Storm m_storm;
-    const Invariants m_invariants;
     PaintCounter m_painted;
     long m_calledTicks = 0;
     long m_timerTicks = 0; // in the stretch, and between batches when the storm set 1 ms
