@@ -7,9 +7,10 @@
 namespace {
 
 constexpr QSize clientSize(1000, 500);
-// Every second pixel of every second row is enough to tell frames apart and
-// keeps a comparison fast enough to poll the screen.
-constexpr int stride = 2;
+// Every fourth pixel of every fourth row is enough to tell frames apart, and
+// keeps a comparison cheap enough to poll the screen without taking the
+// processor from the program watched.
+constexpr int stride = 4;
 // A channel may drift this far before a pixel counts as different: the
 // screen shows the decoded frame exactly, but a gentler rule keeps a
 // lossy path through the X server from failing the match.

@@ -74,7 +74,7 @@ private:
 namespace {
 
 constexpr int timeoutMs = 10'000;
-constexpr int pollMs = 10; // between screenshots, to leave the program the processor
+constexpr int pollMs = 20; // between screenshots, to leave the program the processor
 constexpr QPoint pointerSpot(300, 200); // where the pointer goes onto the area
 constexpr int moveStep = 40;
 
@@ -99,7 +99,7 @@ void TestAcceptance::initTestCase()
     m_matcher.emplace(MORVEK_FRAMES, QApplication::palette().window().color());
     // Frames that differ in fewer sampled pixels than this cannot be told
     // apart reliably, and neither can a frame and the empty area.
-    QVERIFY2(m_matcher->separation() >= 200, qPrintable(QString::number(m_matcher->separation())));
+    QVERIFY2(m_matcher->separation() >= 100, qPrintable(QString::number(m_matcher->separation())));
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);
 }
 
