@@ -1,5 +1,7 @@
 #include "platform/picturebox.h"
 
+#include "platform/x11presenter.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +11,7 @@ namespace platform {
 PictureBox::PictureBox(QWidget *parent, QRect geometry, QSizeF scale)
     : QWidget(parent)
     , m_scale(scale)
+    , m_presenter(X11Presenter::create(this))
 {
     setGeometry(geometry);
     setFocusPolicy(Qt::StrongFocus);
@@ -27,6 +30,14 @@ void PictureBox::setPicture(const QPixmap &picture)
     update();
 }
 
+PictureBox::~PictureBox() = default;
+
+QPaintEngine *PictureBox::paintEngine() const
+{
+    // Drawing on screen through the presenter needs no engine of Qt's.
+    return m_presenter ? nullptr : QWidget::paintEngine();
+}
+
 QPointF PictureBox::toUserScale(QPointF pixels) const
 {
     return {pixels.x() * m_scale.width() / width(), pixels.y() * m_scale.height() / height()};
@@ -34,6 +45,10 @@ QPointF PictureBox::toUserScale(QPointF pixels) const
 
 void PictureBox::paintEvent(QPaintEvent *event)
 {
+    if (m_presenter) {
+        m_presenter->present(m_picture, event->region(), palette().window().color());
+        return;
+    }
     QPainter painter(this);
     const QRegion uncovered = QRegion(event->rect()).subtracted(QRect(QPoint(), m_picture.size()));
     if (!m_picture.isNull())

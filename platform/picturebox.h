@@ -4,7 +4,11 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <memory>
+
 namespace platform {
+
+class X11Presenter;
 
 // A child area that shows one picture at its top-left corner at natural size
 // and reports what the user does over it: typed characters, clicks,
@@ -17,6 +21,7 @@ public:
     // geometry: place and size in the parent, in pixels.
     // scale: the user-scale width and height that span the whole area.
     PictureBox(QWidget *parent, QRect geometry, QSizeF scale);
+    ~PictureBox() override;
 
     // Shows the picture itself: a shared reference, never a copy.
     void setPicture(const QPixmap &picture);
@@ -37,6 +42,7 @@ signals:
     void mouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, float x, float y);
 
 protected:
+    QPaintEngine *paintEngine() const override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -47,6 +53,8 @@ protected:
 private:
     QPixmap m_picture;
     QSizeF m_scale;
+    // Draws straight on screen where the platform allows; null elsewhere.
+    std::unique_ptr<X11Presenter> m_presenter;
     // A press of the primary button that may still become a click.
     bool m_clickPending = false;
 };

@@ -10,6 +10,7 @@ targets=("${@:2}")
 
 packages=(
     cmake ninja-build g++ qt6-base-dev   # build
+    pkg-config libxcb1-dev               # drawing frames straight from the X server
     xvfb openbox xdotool x11-utils       # real-window tests
 )
 
