@@ -1,0 +1,96 @@
+// Opens one window, `morvek` or a `bare` window of the same size and flags
+// with nothing in it, and prints the moment it stands painted on the screen
+// (microseconds of the system clock) and the peak memory so far (kB); then
+// ends. bench/startup runs it and compares the two.
+#include "viewer/morvek.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWindow>
+#include <QRegularExpression>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Notes whether what fills a window, the window itself or the child widget
+// that covers it, has been painted while the window is exposed.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_window->windowHandle()
+            && m_window->windowHandle()->isExposed()) {
+            QWidget *content = m_window->childAt(m_window->rect().center());
+            m_painted = m_painted || object == (content ? content : m_window);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_painted = false;
+};
+
+// Waits until the X server has carried out every request sent so far, so
+// that what was painted is on the screen and not only on its way there.
+void syncWithServer()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+long peakMemoryKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression hwm(R"(VmHWM:\s+(\d+) kB)");
+    return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+
+    std::unique_ptr<QWidget> window;
+    if (bare)
+        window = std::make_unique<platform::FixedWindow>(QSize(1000, 500), QStringLiteral("bare"));
+    else
+        window = std::make_unique<Morvek>();
+    const PaintWatch watch(window.get());
+    window->show();
+    while (!watch.painted())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    syncWithServer();
+
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::printf("%lld %ld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
+                peakMemoryKb());
+    return 0;
+}
