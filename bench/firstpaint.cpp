@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -74,6 +75,10 @@ long peakMemoryKb()
 int main(int argc, char *argv[])
 {
     const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+    // Morvek starts as app/main.cpp starts it.
+    std::optional<platform::ImageArray::Decoding> frames;
+    if (!bare)
+        frames.emplace(Morvek::decodeFrames());
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
@@ -81,7 +86,7 @@ int main(int argc, char *argv[])
     if (bare)
         window = std::make_unique<platform::FixedWindow>(QSize(1000, 500), QStringLiteral("bare"));
     else
-        window = std::make_unique<Morvek>();
+        window = std::make_unique<Morvek>(std::move(*frames));
     const PaintWatch watch(window.get());
     window->show();
     while (!watch.painted())

@@ -1,9 +1,8 @@
 #include "platform/imagearray.h"
 
-#include <QImage>
-#include <QImageReader>
+#include "platform/jpeg.h"
 
-#include <future>
+#include <QResource>
 
 namespace platform {
 
@@ -13,29 +12,35 @@ ImageHolder::ImageHolder(int index, QPixmap picture)
 {
 }
 
+// Runs on a worker thread, possibly before the application object exists,
+// so it uses nothing of Qt's that needs one: no image plugins, no objects.
 static QImage decode(const QString &resource)
 {
-    QImageReader reader(resource);
-    QImage image = reader.read();
+    const QResource file(resource);
+    QString error = QStringLiteral("no such resource");
+    QImage image = file.isValid() ? decodeJpeg(file.uncompressedData(), &error) : QImage();
     if (image.isNull())
-        qFatal("Cannot decode %s: %s", qUtf8Printable(resource),
-               qUtf8Printable(reader.errorString()));
+        qFatal("Cannot decode %s: %s", qUtf8Printable(resource), qUtf8Printable(error));
     return image;
 }
 
-ImageArray::ImageArray(const std::vector<Source> &sources)
+ImageArray::Decoding::Decoding(const std::vector<Source> &sources)
+    : m_sources(sources)
 {
-    // Decoding dominates start-up, and the pictures do not depend on one
-    // another, so they are all decoded at once on worker threads; the holders
-    // are still created one by one, in order, on this thread.
-    std::vector<std::future<QImage>> decoded;
-    decoded.reserve(sources.size());
+    // The pictures do not depend on one another, so they are all decoded at once.
+    m_pictures.reserve(sources.size());
     for (const Source &source : sources)
-        decoded.push_back(std::async(std::launch::async, decode, source.resource));
+        m_pictures.push_back(std::async(std::launch::async, decode, source.resource));
+}
 
-    m_holders.reserve(sources.size());
-    for (std::size_t i = 0; i < sources.size(); ++i)
-        m_holders.emplace_back(sources[i].index, QPixmap::fromImage(decoded[i].get()));
+ImageArray::ImageArray(Decoding decoding)
+{
+    // The holders are created one by one, in order, on this thread, each as
+    // soon as its picture is ready.
+    m_holders.reserve(decoding.m_sources.size());
+    for (std::size_t i = 0; i < decoding.m_sources.size(); ++i)
+        m_holders.emplace_back(decoding.m_sources[i].index,
+                               QPixmap::fromImage(decoding.m_pictures[i].get()));
 }
 
 const ImageHolder &ImageArray::operator()(int index) const

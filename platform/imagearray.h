@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
+#include <future>
 #include <vector>
 
 namespace platform {
@@ -31,9 +33,25 @@ public:
         QString resource; // a built-in JPEG
     };
 
+    // The pictures of the sources being decoded on worker threads. Decoding
+    // takes longer than anything else before the window opens, so it may
+    // start first, even before the application object exists, and run while
+    // the rest of start-up goes on.
+    class Decoding
+    {
+    public:
+        explicit Decoding(const std::vector<Source> &sources);
+
+    private:
+        friend class ImageArray;
+        std::vector<Source> m_sources;
+        std::vector<std::future<QImage>> m_pictures;
+    };
+
     // Creates one holder for each source, in the order given, each with its
-    // picture decoded. A picture that cannot be decoded ends the program.
-    explicit ImageArray(const std::vector<Source> &sources);
+    // picture decoded, waiting for what is still being decoded. A picture
+    // that cannot be decoded ends the program.
+    explicit ImageArray(Decoding decoding);
 
     // The holder with this index; asking for an index that has no holder ends
     // the program.

@@ -9,9 +9,9 @@ preset=${1:-dev}
 targets=("${@:2}")
 
 packages=(
-    cmake ninja-build g++ qt6-base-dev   # build
-    pkg-config libxcb1-dev               # drawing frames straight from the X server
-    xvfb openbox xdotool x11-utils       # real-window tests
+    cmake ninja-build g++ qt6-base-dev pkg-config  # build
+    libxcb1-dev libjpeg62-turbo-dev                # drawing on X11, decoding JPEG
+    xvfb openbox xdotool x11-utils                 # real-window tests
 )
 
 missing=()

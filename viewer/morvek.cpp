@@ -45,10 +45,15 @@ int intervalFor(double speed)
 } // namespace
 
 Morvek::Morvek()
+    : Morvek(decodeFrames())
+{
+}
+
+Morvek::Morvek(platform::ImageArray::Decoding frames)
     : platform::FixedWindow(clientSize, title())
     , Picture1(this, pictureGeometry, pictureScale)
     , Timer1(&Picture1, startInterval)
-    , Image1(frames())
+    , Image1(std::move(frames))
 {
     connect(this, &Morvek::activated, this, &Morvek::Form_Activate);
     connect(&Timer1, &platform::TickTimer::timer, this, &Morvek::Timer1_Timer);
@@ -56,6 +61,11 @@ Morvek::Morvek()
     connect(&Picture1, &platform::PictureBox::dblClick, this, &Morvek::Picture1_DblClick);
     connect(&Picture1, &platform::PictureBox::keyPress, this, &Morvek::Picture1_KeyPress);
     connect(&Picture1, &platform::PictureBox::mouseMove, this, &Morvek::Picture1_MouseMove);
+}
+
+platform::ImageArray::Decoding Morvek::decodeFrames()
+{
+    return platform::ImageArray::Decoding(frames());
 }
 
 void Morvek::Form_Activate()

@@ -20,6 +20,12 @@ class Morvek : public platform::FixedWindow
 
 public:
     Morvek();
+    // Takes frames whose decoding was started earlier, see decodeFrames().
+    explicit Morvek(platform::ImageArray::Decoding frames);
+
+    // Starts decoding the window's frames on worker threads; this may come
+    // before the application object exists, so that the two overlap.
+    static platform::ImageArray::Decoding decodeFrames();
 
     // The controls, declared in the order in which they come into being.
     platform::PictureBox Picture1; // shows the frames; takes every key and mouse action
