@@ -2,19 +2,16 @@
 // with nothing in it, and prints the moment it stands painted on the screen
 // (microseconds of the system clock) and the peak memory so far (kB); then
 // ends. bench/startup runs it and compares the two.
+#include "bench/serversync.h"
 #include "viewer/morvek.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QWindow>
 #include <QRegularExpression>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -49,17 +46,6 @@ private:
     QWidget *m_window;
     bool m_painted = false;
 };
-
-// Waits until the X server has carried out every request sent so far, so
-// that what was painted is on the screen and not only on its way there.
-void syncWithServer()
-{
-    if (QGuiApplication::platformName() != u"xcb")
-        return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11->connection();
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
 
 long peakMemoryKb()
 {

@@ -1,6 +1,7 @@
 // Prints how close the shown window comes to 1000 ticks a second at an
-// interval of 1 ms, how many of those ticks reached the screen, and what one
-// tick costs with its repaint.
+// interval of 1 ms and how many of those ticks reached the screen, beside
+// the same tick timer alone with nothing to do, on the same event loop.
+// bench_tickcost gives what one tick costs.
 #include "viewer/morvek.h"
 
 #include <QApplication>
@@ -27,11 +28,21 @@ protected:
     }
 };
 
-void waitFor(int milliseconds)
+// Ticks per second of the timer at 1 ms, counted over a few seconds.
+double ticksPerSecond(platform::TickTimer &timer)
 {
+    int ticks = 0;
+    const auto counting = QObject::connect(&timer, &platform::TickTimer::timer, [&] { ++ticks; });
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    timer.setInterval(1);
+    QElapsedTimer clock;
+    clock.start();
     loop.exec();
+    const double elapsed = clock.nsecsElapsed() / 1e9;
+    timer.setInterval(0);
+    QObject::disconnect(counting);
+    return ticks / elapsed;
 }
 
 } // namespace
@@ -48,26 +59,14 @@ int main(int argc, char *argv[])
     form.Picture1.installEventFilter(&counter);
     int ticks = 0;
     QObject::connect(&form.Timer1, &platform::TickTimer::timer, [&] { ++ticks; });
+    const double rate = ticksPerSecond(form.Timer1);
 
-    constexpr int seconds = 5;
-    form.Timer1.setInterval(1);
-    QElapsedTimer clock;
-    clock.start();
-    waitFor(seconds * 1000);
-    const double elapsed = clock.nsecsElapsed() / 1e9;
-    form.Timer1.setInterval(0);
+    platform::TickTimer alone(nullptr, 0);
+    const double floor = ticksPerSecond(alone);
 
     std::printf("platform: %s\n", qPrintable(QApplication::platformName()));
-    std::printf("ticks per second at 1 ms: %.1f (%.1f %% of 1000)\n", ticks / elapsed,
-                ticks / elapsed / 10.0);
+    std::printf("ticks per second at 1 ms: %.1f (%.1f %% of 1000)\n", rate, rate / 10.0);
     std::printf("ticks painted: %.1f %%\n", 100.0 * counter.paints / ticks);
-
-    constexpr int rounds = 5000;
-    clock.restart();
-    for (int i = 0; i < rounds; ++i) {
-        form.Timer1_Timer();
-        form.Picture1.repaint();
-    }
-    std::printf("one tick with its repaint: %.1f us\n", clock.nsecsElapsed() / 1e3 / rounds);
+    std::printf("the tick timer alone: %.1f ticks per second\n", floor);
     return 0;
 }
