@@ -19,7 +19,8 @@
 namespace {
 
 // Notes whether what fills a window, the window itself or the child widget
-// that covers it, has been painted while the window is exposed.
+// that covers it, has been painted; the window counts as painted once that
+// has happened and the window is exposed.
 class PaintWatch : public QObject
 {
 public:
@@ -29,22 +30,24 @@ public:
         qApp->installEventFilter(this);
     }
 
-    bool painted() const { return m_painted; }
+    bool painted() const
+    {
+        return m_contentPainted && m_window->windowHandle() && m_window->windowHandle()->isExposed();
+    }
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && m_window->windowHandle()
-            && m_window->windowHandle()->isExposed()) {
+        if (event->type() == QEvent::Paint) {
             QWidget *content = m_window->childAt(m_window->rect().center());
-            m_painted = m_painted || object == (content ? content : m_window);
+            m_contentPainted = m_contentPainted || object == (content ? content : m_window);
         }
         return false;
     }
 
 private:
     QWidget *m_window;
-    bool m_painted = false;
+    bool m_contentPainted = false;
 };
 
 long peakMemoryKb()
