@@ -78,16 +78,31 @@ std::unique_ptr<X11Presenter> X11Presenter::create(QWidget *widget)
 
     widget->setAttribute(Qt::WA_NativeWindow);
     const xcb_window_t window = widget->winId();
-    if (widget->devicePixelRatio() != 1)
-        return nullptr;
-    // Both questions go out before either answer is awaited: one round trip.
+    // All questions go out before any answer is awaited: one round trip.
+    const auto pidCookie = xcb_intern_atom(connection, true, 11, "_NET_WM_PID");
+    const auto nameCookie = xcb_intern_atom(connection, true, 12, "_NET_WM_NAME");
     const auto geometryCookie = xcb_get_geometry(connection, window);
     const auto attributesCookie = xcb_get_window_attributes(connection, window);
+    const ReplyPtr<xcb_intern_atom_reply_t> pid(
+        xcb_intern_atom_reply(connection, pidCookie, nullptr), &std::free);
+    const ReplyPtr<xcb_intern_atom_reply_t> name(
+        xcb_intern_atom_reply(connection, nameCookie, nullptr), &std::free);
     const ReplyPtr<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, geometryCookie, nullptr), &std::free);
     const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
-    if (!geometry || !attributes
+
+    // Qt marks a child window with the process, class and name of a
+    // program's own window, as it does the top-level one; tools that look
+    // for the program's windows by those would find the picture area too.
+    for (const xcb_atom_t property :
+         {pid ? pid->atom : xcb_atom_t(XCB_ATOM_NONE), name ? name->atom : xcb_atom_t(XCB_ATOM_NONE),
+          xcb_atom_t(XCB_ATOM_WM_CLASS), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+        if (property != XCB_ATOM_NONE)
+            xcb_delete_property(connection, window, property);
+    }
+
+    if (widget->devicePixelRatio() != 1 || !geometry || !attributes
         || !storesRgb32(xcb_get_setup(connection), geometry->depth, attributes->visual))
         return nullptr;
 
