@@ -11,9 +11,9 @@ namespace platform {
 PictureBox::PictureBox(QWidget *parent, QRect geometry, QSizeF scale)
     : QWidget(parent)
     , m_scale(scale)
-    , m_presenter(X11Presenter::create(this))
 {
     setGeometry(geometry);
+    m_presenter = X11Presenter::create(this);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     // paintEvent() covers every pixel itself, so nothing underneath is drawn first.
