@@ -22,7 +22,8 @@ class X11Presenter
 public:
     // A presenter for the widget where it runs on X11 at a pixel ratio of 1 in
     // a window whose pixels are laid out like QImage::Format_RGB32; null
-    // elsewhere. Gives the widget a native window of its own for the check.
+    // elsewhere. On X11 the widget gets a native window of its own, kept out
+    // of what marks the program's windows for the window manager and tools.
     static std::unique_ptr<X11Presenter> create(QWidget *widget);
     ~X11Presenter();
 
