@@ -40,9 +40,9 @@ void TickTimer::setInterval(int milliseconds)
         qFatal("Invalid timer interval %d", milliseconds);
     m_interval = milliseconds;
     const timespec period{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
-    const itimerspec spec{period, period}; // all zero disarms the timer
+    const itimerspec timing{period, period}; // all zero disarms the timer
     // Re-arming also clears the expirations counted under the old interval.
-    timerfd_settime(m_fd, 0, &spec, nullptr);
+    timerfd_settime(m_fd, 0, &timing, nullptr);
 }
 
 void TickTimer::expired()
