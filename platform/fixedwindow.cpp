@@ -15,15 +15,17 @@ FixedWindow::FixedWindow(QSize clientSize, const QString &title)
     setFixedSize(clientSize);
 }
 
-bool FixedWindow::event(QEvent *event)
+void FixedWindow::setVisible(bool visible)
 {
-    if (event->type() == QEvent::WindowActivate && !m_wasActivated) {
+    QWidget::setVisible(visible);
+    // The program's one window is its active window from the moment it is
+    // shown. Waiting for the window manager to map and focus it would leave
+    // the window without its start-up for as long as the manager takes, or
+    // for good where it gives new windows no focus.
+    if (visible && isVisible() && !m_wasActivated) {
         m_wasActivated = true;
-        const bool handled = QWidget::event(event);
         emit activated();
-        return handled;
     }
-    return QWidget::event(event);
 }
 
 void FixedWindow::showEvent(QShowEvent *event)
@@ -37,8 +39,7 @@ void FixedWindow::showEvent(QShowEvent *event)
         QRect client(QPoint(), size());
         client.moveCenter(available.center());
         setGeometry(client);
-        // A new window is the program's active window, as soon as the window
-        // manager lets it be.
+        // The keyboard focus follows as soon as the window manager lets it.
         activateWindow();
     }
     QWidget::showEvent(event);

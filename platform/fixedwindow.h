@@ -14,14 +14,16 @@ class FixedWindow : public QWidget
 public:
     FixedWindow(QSize clientSize, const QString &title);
 
+    void setVisible(bool visible) override;
+
 signals:
     // The window became the program's active window. With a single window
-    // that happens once, right after it is first shown; focus that comes back
-    // from another program's window does not count again.
+    // that happens once, right after it is first shown, inside show() and so
+    // before any other event is delivered; focus that comes and goes later
+    // does not count again.
     void activated();
 
 protected:
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

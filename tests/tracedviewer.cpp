@@ -3,8 +3,11 @@
 // that a test in another process can drive it with real input and see where
 // it ends. The lines:
 //
+//   window <id>                 the X window of the form, told first
 //   started n=<n>               start-up has returned
-//   holding <slots filled>      start-up is letting events run (--hold-startup)
+//   active                      the form became the active window, with the
+//                               keyboard focus, as the window manager allows
+//   holding <slots filled>      start-up is held in its event pass (--hold-startup)
 //   arrives key <code>...       a key reached the picture area (the characters it types)
 //   arrives press|release|dblclick|move
 //                               a mouse event reached the picture area
@@ -23,15 +26,24 @@
 // Options:
 //   --timer-stopped  the timer starts stopped, so no tick comes before a
 //                    pointer move sets an interval
-//   --hold-startup   start-up is held in its first event pass until a key
-//                    or a double-click has been handled there
+//   --hold-startup   start-up is held in its first event pass, where it lets
+//                    only events other than input run, until the property
+//                    _MORVEK_GO is set on the form's window. Input given
+//                    meanwhile waits, in its order, for start-up's own event
+//                    passes after that: the hold runs no input of its own.
 #include "viewerdriver.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -62,6 +74,45 @@ protected:
 
 private:
     std::function<void(QEvent *)> m_tap;
+};
+
+// Notes when a property of the given name is set on any window of the
+// program, as the X server reports it. The report comes in the same stream
+// as the input, after all input given before the property was set.
+class PropertyWatch : public QAbstractNativeEventFilter
+{
+public:
+    explicit PropertyWatch(const char *name)
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            qFatal("The property watch needs X11");
+        xcb_connection_t *connection = x11->connection();
+        const auto cookie = xcb_intern_atom(connection, false, std::strlen(name), name);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        if (!reply)
+            qFatal("Cannot name the property %s", name);
+        m_atom = reply->atom;
+        std::free(reply);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool isSet() const { return m_set; }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == m_atom)
+            m_set = true;
+        return false;
+    }
+
+private:
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    bool m_set = false;
 };
 
 void tellArrivals(QEvent *event)
@@ -114,29 +165,32 @@ int main(int argc, char *argv[])
     QObject::connect(&form.Timer1, &platform::TickTimer::timer,
                      [&] { say(QStringLiteral("tick %1").arg(shownSlot(form))); });
     new EventTap(&form.Picture1, tellArrivals);
+    new EventTap(&form, [](QEvent *event) {
+        if (event->type() == QEvent::WindowActivate)
+            say(QStringLiteral("active"));
+    });
 
-    // Held inside start-up, the program lets events run until one of them
-    // has been handled there.
-    bool handled = false;
-    const auto hold = [&] {
-        int filled = 0;
-        for (int slot = 1; slot <= 8; ++slot)
-            filled += form.pic.at(slot).isNull() ? 0 : 1;
-        say(QStringLiteral("holding %1").arg(filled));
-        while (!handled)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
+    say(QStringLiteral("window %1").arg(form.winId()));
+
+    // Held inside start-up, the program lets events other than input run
+    // until it is told to go on; start-up's own passes then get the input.
     if (options.contains(u"--hold-startup")) {
-        QObject::connect(&form.Picture1, &platform::PictureBox::keyPress, [&] { handled = true; });
-        QObject::connect(&form.Picture1, &platform::PictureBox::dblClick, [&] { handled = true; });
-        // Start-up runs right after the first activation reaches the form, so
-        // a call queued at that moment runs inside start-up's first event pass.
-        new EventTap(&form, [&, activated = false](QEvent *event) mutable {
-            if (event->type() == QEvent::WindowActivate && !activated) {
-                activated = true;
-                QMetaObject::invokeMethod(&form, hold, Qt::QueuedConnection);
-            }
-        });
+        const auto hold = [&] {
+            const PropertyWatch go("_MORVEK_GO");
+            int filled = 0;
+            for (int slot = 1; slot <= 8; ++slot)
+                filled += form.pic.at(slot).isNull() ? 0 : 1;
+            say(QStringLiteral("holding %1").arg(filled));
+            while (!go.isSet())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                                | QEventLoop::WaitForMoreEvents);
+            // The input set aside here has spent the wake-up that came with
+            // it; without a fresh one the next pass would not look for it.
+            QCoreApplication::eventDispatcher()->wakeUp();
+        };
+        // Start-up runs inside show(), so a call queued now runs in its
+        // first event pass.
+        QMetaObject::invokeMethod(&application, hold, Qt::QueuedConnection);
     }
 
     form.show();

@@ -80,7 +80,10 @@ void TestDecodeAhead::windowSystemEventsArrive()
     const Exposed exposed(&*m_form, &loop);
     QTimer::singleShot(20000, &loop, [&] { loop.exit(1); });
     m_form->show();
-    QCOMPARE(loop.exec(), 0);
+    // Start-up inside show() lets events run; the window may be exposed by then.
+    if (!m_form->windowHandle()->isExposed())
+        QCOMPARE(loop.exec(), 0);
+    QVERIFY(m_form->windowHandle()->isExposed());
 }
 
 int main(int argc, char *argv[])

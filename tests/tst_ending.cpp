@@ -1,113 +1,9 @@
+#include "tracedviewerprocess.h"
 #include "xdotool.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
-
-#include <signal.h>
-
-namespace {
-
-// The traced viewer (tracedviewer.cpp) in a process of its own, on the X
-// server of this test, and the lines it has told so far.
-class TracedViewer
-{
-public:
-    explicit TracedViewer(const QStringList &options)
-    {
-        m_process.start(QStringLiteral(TRACED_VIEWER), options);
-    }
-
-    ~TracedViewer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    // Waits for the next line that matches the pattern in full, after the
-    // line last waited for.
-    bool waitFor(const QString &pattern)
-    {
-        const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern));
-        return QTest::qWaitFor(
-            [&] {
-                readLines();
-                for (qsizetype i = m_next; i < m_lines.size(); ++i) {
-                    if (expression.match(m_lines[i]).hasMatch()) {
-                        m_next = i + 1;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            20'000);
-    }
-
-    // Sends the input in one piece while the program stands still, so that
-    // all of it waits for the program together, typed ahead of its handling.
-    bool sendTypedAhead(const QString &input)
-    {
-        const auto pid = static_cast<pid_t>(m_process.processId());
-        if (pid <= 0) // not running: a signal to 0 would stop this test instead
-            return false;
-        ::kill(pid, SIGSTOP);
-        const bool sent = xdotool::run(input).has_value();
-        ::kill(pid, SIGCONT);
-        return sent;
-    }
-
-    // Waits until the program has ended by itself, and tells whether it
-    // ended normally with status 0.
-    bool endedWithStatusZero()
-    {
-        const bool finished = m_process.waitForFinished(20'000);
-        readLines();
-        return finished && m_process.exitStatus() == QProcess::NormalExit
-               && m_process.exitCode() == 0;
-    }
-
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-    // The lines after the one last waited for, leaving out the ticks.
-    QStringList linesAfterWaitedFor() const
-    {
-        QStringList lines;
-        for (qsizetype i = m_next; i < m_lines.size(); ++i) {
-            if (!m_lines[i].startsWith(u"tick "))
-                lines << m_lines[i];
-        }
-        return lines;
-    }
-
-    QString lastLine() const { return m_lines.value(m_lines.size() - 1); }
-
-    // What the program told, for a failure message.
-    QByteArray report()
-    {
-        readLines();
-        QStringList lines = m_lines;
-        lines.removeIf([](const QString &line) { return line.startsWith(u"tick "); });
-        m_errors += m_process.readAllStandardError();
-        return "output without ticks:\n" + lines.join(u'\n').toUtf8() + "\nerrors:\n" + m_errors;
-    }
-
-private:
-    void readLines()
-    {
-        while (m_process.canReadLine())
-            m_lines << QString::fromUtf8(m_process.readLine()).chopped(1);
-    }
-
-    QProcess m_process;
-    QStringList m_lines;
-    qsizetype m_next = 0;
-    QByteArray m_errors;
-};
-
-} // namespace
 
 // How the program ends: at once, with status 0, on Esc or a double-click on
 // the picture area and on nothing else, running no code of its own after it.
@@ -129,7 +25,7 @@ private slots:
 
 private:
     static void addColumns();
-    static void play(TracedViewer &viewer, const QStringList &options, const QStringList &steps);
+    static void play(TracedViewerProcess &viewer, const QStringList &steps);
 
     QString m_screenCentre;
 };
@@ -158,12 +54,12 @@ void TestEnding::addColumns()
     QTest::addColumn<QStringList>("steps");
 }
 
-// Waits until the viewer has started, or is held inside start-up, then plays
+// Waits until the viewer has started and has the keyboard focus, then plays
 // the steps.
-void TestEnding::play(TracedViewer &viewer, const QStringList &options, const QStringList &steps)
+void TestEnding::play(TracedViewerProcess &viewer, const QStringList &steps)
 {
-    const bool holds = options.contains(u"--hold-startup");
-    QVERIFY2(viewer.waitFor(holds ? "holding 1" : "started n=1"), viewer.report());
+    QVERIFY2(viewer.waitFor("started n=1"), viewer.report());
+    QVERIFY2(viewer.waitUntilActive(), viewer.report());
     for (const QString &step : steps) {
         const QString input = step.section(QStringLiteral("=>"), 0, 0).trimmed();
         const QString awaited = step.section(QStringLiteral("=>"), 1).trimmed();
@@ -208,8 +104,6 @@ void TestEnding::endsAtOnce_data()
     QTest::newRow("Ctrl+[ types code 27 and ends as Esc")
         << QStringList() << QStringList() << "key ctrl+bracketleft"
         << QStringList{"arrives key", "arrives key 27"};
-    QTest::newRow("Esc inside start-up: the other slots are never filled")
-        << QStringList{"--hold-startup"} << QStringList() << esc << endsOnEsc;
 
     QTest::newRow("double-click in speed mode: its first click switches the mode")
         << QStringList() << QStringList{"=> tick 2"} << doubleClick
@@ -229,10 +123,6 @@ void TestEnding::endsAtOnce_data()
         << firstPress
                + QStringList{"click nm=1 n=1", "arrives move", "move nm=1 n=2 interval=1",
                              "arrives dblclick"};
-    QTest::newRow("double-click inside start-up: the other slots are never filled")
-        << QStringList{"--hold-startup"} << QStringList() << doubleClick
-        << QStringList{"arrives move", "move nm=0 n=0 interval=1"} + press
-               + QStringList{"click nm=1 n=0", "arrives dblclick"};
 }
 
 void TestEnding::endsAtOnce()
@@ -242,8 +132,8 @@ void TestEnding::endsAtOnce()
     QFETCH(QString, ending);
     QFETCH(QStringList, told);
 
-    TracedViewer viewer(options);
-    play(viewer, options, steps);
+    TracedViewerProcess viewer(options);
+    play(viewer, steps);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(viewer.sendTypedAhead(ending));
@@ -268,9 +158,6 @@ void TestEnding::goesOn_data()
     QTest::newRow("every other key, control codes included")
         << QStringList()
         << QStringList{"key a 0 space Return BackSpace Delete Tab F1 Left ctrl+c => key 3 n=1"};
-    QTest::newRow("a command key inside start-up is handled there, then start-up goes on")
-        << QStringList{"--hold-startup"}
-        << QStringList{"key comma => key 44 n=3", "=> started n=1"};
 }
 
 void TestEnding::goesOn()
@@ -278,8 +165,8 @@ void TestEnding::goesOn()
     QFETCH(QStringList, options);
     QFETCH(QStringList, steps);
 
-    TracedViewer viewer(options);
-    play(viewer, options, steps);
+    TracedViewerProcess viewer(options);
+    play(viewer, steps);
     // Each awaited line comes after its handler has returned.
     QVERIFY2(viewer.running(), viewer.report());
 }

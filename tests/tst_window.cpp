@@ -1,8 +1,9 @@
-#include "viewer/morvek.h"
+#include "viewerdriver.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QThread>
 
 // The window and its controls as they come into being and as they stand once
 // shown, before any tick.
@@ -18,7 +19,8 @@ private slots:
     void holdersAreCreatedFromLastToFirst();
     void timerStartsAtHalfASecond();
     void shownWindowIsEmptyWithFocusInPictureArea();
-    void activationRunsStartupOnce();
+    void activationRunsStartupOnceAsShown();
+    void tickDueBeforeShowRunsInsideStartup();
 };
 
 void TestWindow::title()
@@ -113,25 +115,49 @@ void TestWindow::shownWindowIsEmptyWithFocusInPictureArea()
              form.Picture1.palette().window().color());
 }
 
-void TestWindow::activationRunsStartupOnce()
+void TestWindow::activationRunsStartupOnceAsShown()
 {
     Morvek form;
     QObject::disconnect(&form.Timer1, nullptr, &form, nullptr);
     int activations = 0;
     connect(&form, &Morvek::activated, this, [&] { ++activations; });
     form.show();
+    // Start-up has run by the time show() returns, whatever the window
+    // manager does about the new window, and before the event loop runs.
+    QCOMPARE(activations, 1);
+    QCOMPARE(form.n, 1);
+    QCOMPARE(form.v2, 8);
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_COMPARE(form.n, 1);
     QCOMPARE(activations, 1);
 
-    // Focus coming back from another program's window raises no second start-up.
+    // Focus coming back from another program's window, or the window shown
+    // again, raises no second start-up.
     form.n = 0;
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(&form, &deactivate);
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&form, &activate);
+    form.hide();
+    form.show();
     QCOMPARE(activations, 1);
     QCOMPARE(form.n, 0);
+}
+
+void TestWindow::tickDueBeforeShowRunsInsideStartup()
+{
+    Morvek form;
+    QList<int> shown;
+    connect(&form.Timer1, &platform::TickTimer::timer, this, [&] { shown << shownSlot(form); });
+    // A slow start: the first tick falls due before the window is shown.
+    QThread::msleep(form.Timer1.interval() + 100);
+    form.show();
+
+    // Start-up let it run after filling slot 1, which it showed; after
+    // start-up the run goes on from there.
+    QCOMPARE(shown, QList<int>{1});
+    QCOMPARE(form.n, 1);
+    QCOMPARE(form.l, 0);
+    QTRY_COMPARE(shown, QList<int>({1, 2}));
 }
 
 QTEST_MAIN(TestWindow)

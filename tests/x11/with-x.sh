@@ -40,6 +40,8 @@ if ! wm_is_up; then
     exit 1
 fi
 
+# Tests that need to hold the window manager back find it here.
+export WINDOW_MANAGER_PID=$wm
 export QT_QPA_PLATFORM=xcb
 # No session bus belongs to this display. Looking for one through the X
 # server fails inside libdbus, which leaks as it does, and AddressSanitizer
