@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace platform {
 
@@ -83,7 +84,11 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_clickPending)
         return;
     m_clickPending = false;
-    if (visibleRegion().contains(event->position().toPoint()))
+    // The pixel that holds the position decides. Rounding would count a
+    // release half a pixel outside the window as on it, and one in the
+    // right half of the last pixel column as off it.
+    const QPointF at = event->position();
+    if (visibleRegion().contains(QPoint(qFloor(at.x()), qFloor(at.y()))))
         emit click();
 }
 

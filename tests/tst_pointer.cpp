@@ -19,6 +19,8 @@ private slots:
     void firstMoveComparesWithZero_data();
     void firstMoveComparesWithZero();
     void speedModeMovesAreTheReference();
+    void clickIsReleaseOnTheArea_data();
+    void clickIsReleaseOnTheArea();
     void sequences_data();
     void sequences();
 
@@ -151,6 +153,40 @@ void TestPointer::speedModeMovesAreTheReference()
     form.Picture1_Click();
     moveTo(form, QPointF(590, 300)); // left of the last move, though far from 0
     QCOMPARE(form.n, -2);
+}
+
+void TestPointer::clickIsReleaseOnTheArea_data()
+{
+    QTest::addColumn<QPointF>("release"); // pixels of the area, after a press in its middle
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("in the middle") << QPointF(500, 250) << 1;
+    QTest::newRow("in the last pixel column, right of its centre") << QPointF(999.6, 250) << 1;
+    QTest::newRow("in the last pixel row, below its centre") << QPointF(500, 499.6) << 1;
+    QTest::newRow("just left of the window") << QPointF(-0.4, 250) << 0;
+    QTest::newRow("just above the window") << QPointF(500, -0.4) << 0;
+    QTest::newRow("just right of the window") << QPointF(1000.2, 250) << 0;
+}
+
+void TestPointer::clickIsReleaseOnTheArea()
+{
+    QFETCH(QPointF, release);
+    QFETCH(int, clicks);
+
+    Morvek form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    int clicked = 0;
+    connect(&form.Picture1, &platform::PictureBox::click, this, [&] { ++clicked; });
+
+    const QPointF middle(500, 250);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, form.Picture1.mapToGlobal(middle),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form.Picture1, &press);
+    QMouseEvent up(QEvent::MouseButtonRelease, release, form.Picture1.mapToGlobal(release),
+                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&form.Picture1, &up);
+    QCOMPARE(clicked, clicks);
 }
 
 void TestPointer::sequences_data()

@@ -1,5 +1,6 @@
 #include "viewerdriver.h"
 #include "xdotool.h"
+#include "xkeymap.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -52,6 +53,10 @@ void TestRealInput::initTestCase()
     // a suite of its own (tst_ending). Here no two clicks make one, and the
     // double-click handler is cut off as well.
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+    // Characters beyond the first 256, on keys of their own as a Cyrillic
+    // layout has them.
+    QVERIFY(xkeymap::addKeys({{0x6cc, 0x6ec},     // Cyrillic_el, Cyrillic_EL
+                              {0x6dc, 0x6fc}}));  // Cyrillic_e, Cyrillic_E
 
     m_form = new Morvek;
     platform::PictureBox &area = m_form->Picture1;
@@ -129,6 +134,9 @@ void TestRealInput::typedCharacters_data()
         << "comma period slash" << QList<int>{44, 46, 47} << -2;
     QTest::newRow("letters, digits, space and Enter are typed but do nothing")
         << "a A 0 space Return" << QList<int>{97, 65, 48, 32, 13} << 1;
+    // Their codes' low bytes are 27 and '-': only the whole 16-bit code may count.
+    QTest::newRow("'Л' and 'Э' are no commands, though their low bytes are Esc and '-'")
+        << "Cyrillic_EL Cyrillic_E" << QList<int>{0x41B, 0x42D} << 1;
     QTest::newRow("keys that type no character reach no handler")
         << "Left F1 Shift_L Control_L Alt_L" << QList<int>() << 1;
 }
