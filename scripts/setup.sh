@@ -11,7 +11,7 @@ targets=("${@:2}")
 packages=(
     cmake ninja-build g++ qt6-base-dev pkg-config  # build
     libxcb1-dev libjpeg62-turbo-dev                # drawing on X11, decoding JPEG
-    xvfb openbox xdotool x11-utils                 # real-window tests
+    xvfb openbox icewm xdotool x11-utils           # real-window tests
 )
 
 missing=()
