@@ -1,0 +1,106 @@
+#include "wmview.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace wmview {
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+struct FreeReply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template<typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_window_t root()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+}
+
+Reply<xcb_get_property_reply_t> property(xcb_window_t window, const char *name, xcb_atom_t type)
+{
+    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), false, window, atom(name), type, 0, 1024),
+        nullptr));
+}
+
+template<typename T>
+QList<T> values(const Reply<xcb_get_property_reply_t> &reply)
+{
+    if (!reply || reply->format != 8 * sizeof(T))
+        return {};
+    const auto *data = static_cast<const T *>(xcb_get_property_value(reply.get()));
+    return QList<T>(data, data + xcb_get_property_value_length(reply.get()) / sizeof(T));
+}
+
+} // namespace
+
+xcb_atom_t atom(const char *name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection(),
+        xcb_intern_atom(connection(), false, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QByteArrayList atomNames(xcb_window_t window, const char *name)
+{
+    QByteArrayList names;
+    for (xcb_atom_t value : values<xcb_atom_t>(property(window, name, XCB_ATOM_ATOM))) {
+        const Reply<xcb_get_atom_name_reply_t> reply(
+            xcb_get_atom_name_reply(connection(), xcb_get_atom_name(connection(), value), nullptr));
+        if (reply)
+            names << QByteArray(xcb_get_atom_name_name(reply.get()),
+                                xcb_get_atom_name_name_length(reply.get()));
+    }
+    return names;
+}
+
+std::optional<std::uint32_t> wmState(xcb_window_t window)
+{
+    const QList<std::uint32_t> state = values<std::uint32_t>(
+        property(window, "WM_STATE", atom("WM_STATE")));
+    if (state.isEmpty())
+        return {};
+    return state.first();
+}
+
+std::optional<QByteArray> windowManagerName()
+{
+    const QList<xcb_window_t> check = values<xcb_window_t>(
+        property(root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW));
+    if (check.isEmpty())
+        return {};
+    const QList<char> name = values<char>(
+        property(check.first(), "_NET_WM_NAME", atom("UTF8_STRING")));
+    return QByteArray(name.constData(), name.size());
+}
+
+void request(xcb_window_t window, const char *type, const std::array<std::uint32_t, 5> &data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(type);
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection(), false, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection());
+}
+
+} // namespace wmview
