@@ -11,6 +11,7 @@ targets=("${@:2}")
 packages=(
     cmake ninja-build g++ qt6-base-dev pkg-config  # build
     libxcb1-dev libjpeg62-turbo-dev                # drawing on X11, decoding JPEG
+    libxcb-damage0-dev                             # watching start-up from outside
     xvfb openbox icewm xdotool x11-utils           # real-window tests
 )
 
