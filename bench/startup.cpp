@@ -72,6 +72,9 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "%s: %s\n", argv[0], watch.error().c_str());
                 return 1;
             }
+            std::printf("run %2d  %-18s viewable %6.1f ms  painted %6.1f ms\n", i + 1,
+                        name(into->program).c_str(), launch->viewableMs, launch->paintedMs);
+            std::fflush(stdout);
             into->viewable.values.push_back(launch->viewableMs);
             into->painted.values.push_back(launch->paintedMs);
             into->memory.values.push_back(launch->peakMemoryKb / 1024.0);
@@ -81,7 +84,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    std::printf("From the program started until its window is viewable, and until all of\n"
+    std::printf("\nFrom the program started until its window is viewable, and until all of\n"
                 "its inside is drawn on the screen; median of %d runs each, taken in turns,\n"
                 "lowest to highest in brackets.\n\n",
                 runs);
