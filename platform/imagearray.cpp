@@ -3,6 +3,10 @@
 #include "platform/jpeg.h"
 
 #include <QResource>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 
 namespace platform {
 
@@ -24,23 +28,65 @@ static QImage decode(const QString &resource)
     return image;
 }
 
-ImageArray::Decoding::Decoding(const std::vector<Source> &sources)
-    : m_sources(sources)
+// The sources, handed out one at a time in order to whichever thread is
+// free, and the pictures as they are decoded.
+struct ImageArray::Decoding::Work
 {
-    // The pictures do not depend on one another, so they are all decoded at once.
-    m_pictures.reserve(sources.size());
-    for (const Source &source : sources)
-        m_pictures.push_back(std::async(std::launch::async, decode, source.resource));
+    explicit Work(const std::vector<Source> &sources)
+        : sources(sources)
+        , promises(sources.size())
+    {
+        for (std::promise<QImage> &promise : promises)
+            pictures.push_back(promise.get_future());
+    }
+
+    // Decodes the next source that no thread has taken yet; false once none
+    // is left.
+    bool decodeNext()
+    {
+        const std::size_t i = next++;
+        if (i >= sources.size())
+            return false;
+        promises[i].set_value(decode(sources[i].resource));
+        return true;
+    }
+
+    const std::vector<Source> sources;
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::promise<QImage>> promises;
+    std::vector<std::future<QImage>> pictures;
+};
+
+ImageArray::Decoding::Decoding(const std::vector<Source> &sources)
+    : m_work(std::make_unique<Work>(sources))
+{
+    // Decoding on every processor held Qt's own start-up back by more than
+    // it gained: that needs a processor of its own, and so do the X server
+    // and the window manager it talks to. Half of them are left free; what
+    // the workers have not started by the time the pictures are needed, the
+    // thread that needs them decodes itself.
+    const int workers = std::min(std::max(QThread::idealThreadCount() / 2, 1), int(sources.size()));
+    for (int i = 0; i < workers; ++i)
+        m_workers.push_back(std::async(std::launch::async, [work = m_work.get()] {
+            while (work->decodeNext()) {
+            }
+        }));
 }
+
+ImageArray::Decoding::Decoding(Decoding &&) noexcept = default;
+ImageArray::Decoding::~Decoding() = default;
 
 ImageArray::ImageArray(Decoding decoding)
 {
+    Decoding::Work &work = *decoding.m_work;
+    // Rather than wait for a worker to get to it.
+    while (work.decodeNext()) {
+    }
     // The holders are created one by one, in order, on this thread, each as
     // soon as its picture is ready.
-    m_holders.reserve(decoding.m_sources.size());
-    for (std::size_t i = 0; i < decoding.m_sources.size(); ++i)
-        m_holders.emplace_back(decoding.m_sources[i].index,
-                               QPixmap::fromImage(decoding.m_pictures[i].get()));
+    m_holders.reserve(work.sources.size());
+    for (std::size_t i = 0; i < work.sources.size(); ++i)
+        m_holders.emplace_back(work.sources[i].index, QPixmap::fromImage(work.pictures[i].get()));
 }
 
 const ImageHolder &ImageArray::operator()(int index) const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <future>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -41,16 +42,22 @@ public:
     {
     public:
         explicit Decoding(const std::vector<Source> &sources);
+        Decoding(Decoding &&) noexcept;
+        // Waits for the workers.
+        ~Decoding();
 
     private:
         friend class ImageArray;
-        std::vector<Source> m_sources;
-        std::vector<std::future<QImage>> m_pictures;
+        struct Work;
+        std::unique_ptr<Work> m_work;
+        // Declared after m_work, so that they are waited for before it goes.
+        std::vector<std::future<void>> m_workers;
     };
 
     // Creates one holder for each source, in the order given, each with its
-    // picture decoded, waiting for what is still being decoded. A picture
-    // that cannot be decoded ends the program.
+    // picture decoded: what no worker has started yet is decoded on this
+    // thread, and what is still being decoded is waited for. A picture that
+    // cannot be decoded ends the program.
     explicit ImageArray(Decoding decoding);
 
     // The holder with this index; asking for an index that has no holder ends
