@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Morvek needs on Debian 12, but
 # only what is missing, then configures the given preset (dev by default) and
-# builds the given targets of it, or all of them.
+# builds the given targets of it, or all of them. Asked for the program
+# alone (target morvek), it installs only what the program needs.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,9 +12,13 @@ targets=("${@:2}")
 packages=(
     cmake ninja-build g++ qt6-base-dev pkg-config  # build
     libxcb1-dev libjpeg62-turbo-dev                # drawing on X11, decoding JPEG
-    libxcb-damage0-dev                             # watching start-up from outside
-    xvfb openbox icewm xdotool x11-utils           # real-window tests
 )
+if [[ ${targets[*]-} != morvek ]]; then
+    packages+=(
+        xvfb openbox icewm xdotool x11-utils       # real-window tests
+        libxcb-damage0-dev                         # watching start-up from outside
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
