@@ -137,8 +137,10 @@ void TestStartup::startsWhileTheWindowManagerStands()
             != FrameMatcher::unclear,
         10'000);
     QVERIFY2(shown != FrameMatcher::background, "the window shows no frame");
-    QVERIFY2(viewer.linesMatching("tick \\d").contains(QStringLiteral("tick %1").arg(shown)),
-             qPrintable(QStringLiteral("slot %1 shown, never ticked").arg(shown)));
+    // The viewer tells of a tick once its frame is on its way to the screen,
+    // so the line may come a little after the frame.
+    QTRY_VERIFY2(viewer.linesMatching("tick \\d").contains(QStringLiteral("tick %1").arg(shown)),
+                 qPrintable(QStringLiteral("slot %1 shown, never ticked").arg(shown)));
     QVERIFY(shown != 2);
 
     // The window manager's activation came late, and started nothing again.
