@@ -32,6 +32,7 @@
 //                    meanwhile waits, in its order, for start-up's own event
 //                    passes after that: the hold runs no input of its own.
 #include "viewerdriver.h"
+#include "wmview.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -42,8 +43,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -83,17 +82,10 @@ class PropertyWatch : public QAbstractNativeEventFilter
 {
 public:
     explicit PropertyWatch(const char *name)
+        : m_atom(wmview::atom(name))
     {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11)
-            qFatal("The property watch needs X11");
-        xcb_connection_t *connection = x11->connection();
-        const auto cookie = xcb_intern_atom(connection, false, std::strlen(name), name);
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        if (!reply)
+        if (m_atom == XCB_ATOM_NONE)
             qFatal("Cannot name the property %s", name);
-        m_atom = reply->atom;
-        std::free(reply);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
