@@ -36,7 +36,6 @@ public:
     // ended normally with status 0.
     bool endedWithStatusZero();
     bool running() const { return m_process.state() == QProcess::Running; }
-    qint64 processId() const { return m_process.processId(); }
 
     // The lines after the one last waited for, leaving out the ticks and
     // the activation, whose moments the window manager decides.
