@@ -14,6 +14,7 @@ private slots:
     void intervalFromPosition_data();
     void intervalFromPosition();
     void stoppedTicksResumeOverTheArea();
+    void moveRestartsTheCount();
     void directionFromPixels_data();
     void directionFromPixels();
     void firstMoveComparesWithZero_data();
@@ -89,6 +90,29 @@ void TestPointer::stoppedTicksResumeOverTheArea()
     moveTo(form, QPointF(500, 250));
     QCOMPARE(form.Timer1.interval(), 1);
     QTRY_VERIFY(ticks >= 10);
+}
+
+void TestPointer::moveRestartsTheCount()
+{
+    Morvek form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(form.v2, 8);
+    // Drags far off the area: the first stops the ticks, the second sets the
+    // longest interval, so the next tick is over a minute away. Starting that
+    // count from a standstill makes it a minute long even on a timer that
+    // would carry the due time of a running count over to a new interval.
+    form.Picture1_MouseMove(Qt::LeftButton, Qt::NoModifier, -10, 25);
+    form.Picture1_MouseMove(Qt::LeftButton, Qt::NoModifier, 1e6f, 1e6f);
+    QCOMPARE(form.Timer1.interval(), platform::TickTimer::maxInterval);
+    int ticks = 0;
+    connect(&form.Timer1, &platform::TickTimer::timer, this, [&] { ++ticks; });
+
+    // Back over the area the new interval counts from the move: the tick
+    // comes within a millisecond, not when the minute is up.
+    moveTo(form, QPointF(500, 250));
+    QCOMPARE(form.Timer1.interval(), 1);
+    QTRY_VERIFY(ticks > 0);
 }
 
 void TestPointer::directionFromPixels_data()
