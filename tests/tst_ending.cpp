@@ -158,6 +158,15 @@ void TestEnding::goesOn_data()
     QTest::newRow("every other key, control codes included")
         << QStringList()
         << QStringList{"key a 0 space Return BackSpace Delete Tab F1 Left ctrl+c => key 3 n=1"};
+    // Only the left button's double-click ends the program. The platform must
+    // have reported a double-click for the row to mean anything, and the key
+    // after it is told only if the program went on past it.
+    QTest::newRow("a right-button double-click ends nothing")
+        << QStringList()
+        << QStringList{"click --repeat 2 --delay 40 3 => arrives dblclick", "key a => key 97 n=1"};
+    QTest::newRow("a middle-button double-click ends nothing")
+        << QStringList()
+        << QStringList{"click --repeat 2 --delay 40 2 => arrives dblclick", "key a => key 97 n=1"};
 }
 
 void TestEnding::goesOn()
