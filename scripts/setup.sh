@@ -17,6 +17,7 @@ if [[ ${targets[*]-} != morvek ]]; then
     packages+=(
         xvfb openbox icewm xdotool x11-utils       # real-window tests
         libxcb-damage0-dev                         # watching start-up from outside
+        weston xwayland qt6-wayland                # a Wayland desktop, for the display tests
     )
 fi
 
