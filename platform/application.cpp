@@ -32,16 +32,16 @@ QByteArray namedPlatform()
 QByteArray whyNoWindow()
 {
     const QByteArray platform = namedPlatform();
-    if (!platform.isEmpty())
-        return "cannot open the window on the platform that QT_QPA_PLATFORM names ('" + platform
-               + "')";
+    if (!platform.isEmpty() && platform != "xcb")
+        return "cannot open the window on the platform '" + platform
+               + "' that QT_QPA_PLATFORM names";
     const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray wayland = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                                   ? QByteArray()
-                                   : QByteArray(": this Wayland session offers no XWayland");
-    if (display.isEmpty())
-        return "no X server to open the window on, DISPLAY is not set" + wayland;
-    return "cannot reach the X server of DISPLAY " + display;
+    if (!display.isEmpty())
+        return "cannot reach the X server of DISPLAY " + display;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return "no X server to open the window on: DISPLAY is not set, and this Wayland session"
+               " offers no XWayland";
+    return "no X server to open the window on: DISPLAY is not set";
 }
 
 // Qt tells why it cannot open a display in warnings, then ends the program

@@ -1,4 +1,5 @@
 #include "platform/jpeg.h"
+#include "xdotool.h"
 
 #include <QFile>
 #include <QImage>
@@ -49,18 +50,6 @@ Reply<T> reply(T *value)
     return Reply<T>(value, &std::free);
 }
 
-std::optional<xcb_window_t> windowOf(qint64 pid)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(pid)});
-    if (!search.waitForFinished() || search.exitCode() != 0)
-        return {};
-    bool ok = false;
-    const uint window = search.readAllStandardOutput().trimmed().split('\n').first().toUInt(&ok);
-    return ok ? std::optional<xcb_window_t>(window) : std::nullopt;
-}
-
 } // namespace
 
 void TestDensity::initTestCase()
@@ -102,9 +91,10 @@ QImage TestDensity::screenPixels(QPoint origin, QSize size)
 {
     const auto image = reply(xcb_get_image_reply(
         m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<int16_t>(origin.x()),
-                      static_cast<int16_t>(origin.y()), static_cast<uint16_t>(size.width()),
-                      static_cast<uint16_t>(size.height()), ~0u),
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
+                      static_cast<int16_t>(origin.x()), static_cast<int16_t>(origin.y()),
+                      static_cast<uint16_t>(size.width()), static_cast<uint16_t>(size.height()),
+                      ~0u),
         nullptr));
     if (!image || xcb_get_image_data_length(image.get()) != size.width() * size.height() * 4)
         return {};
@@ -133,7 +123,8 @@ void TestDensity::onePixelPerFramePixel_data()
 
     QTest::newRow("scale factor 2") << QStringList{"QT_SCALE_FACTOR=2"} << QByteArray();
     QTest::newRow("scale factor 1.5") << QStringList{"QT_SCALE_FACTOR=1.5"} << QByteArray();
-    QTest::newRow("screen scale factor 2") << QStringList{"QT_SCREEN_SCALE_FACTORS=2"} << QByteArray();
+    QTest::newRow("screen scale factor 2")
+        << QStringList{"QT_SCREEN_SCALE_FACTORS=2"} << QByteArray();
     QTest::newRow("192 dots per inch, a screen at 200 %")
         << QStringList() << QByteArray("Xft.dpi:\t192\n");
     QTest::newRow("144 dots per inch, a screen at 150 %")
@@ -161,16 +152,20 @@ void TestDensity::onePixelPerFramePixel()
     });
     QVERIFY(program.waitForStarted());
 
-    std::optional<xcb_window_t> window;
-    QTRY_VERIFY_WITH_TIMEOUT((window = windowOf(program.processId())).has_value(), 20'000);
+    const std::optional<QString> found = xdotool::run(
+        QStringLiteral("search --sync --onlyvisible --pid %1").arg(program.processId()));
+    QVERIFY(found);
+    bool isWindow = false;
+    const xcb_window_t window = found->toUInt(&isWindow);
+    QVERIFY2(isWindow, qPrintable(*found));
 
-    const auto geometry =
-        reply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, *window), nullptr));
+    const auto geometry = reply(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     QVERIFY(geometry);
     QCOMPARE(QSize(geometry->width, geometry->height), QSize(1000, 500));
 
     const auto place = reply(xcb_translate_coordinates_reply(
-        m_connection, xcb_translate_coordinates(m_connection, *window, m_root, 0, 0), nullptr));
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
     QVERIFY(place);
     const QPoint origin(place->dst_x, place->dst_y);
     // The first frame comes with the first tick, half a second after start.

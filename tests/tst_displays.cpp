@@ -1,3 +1,5 @@
+#include "xdotool.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
@@ -22,7 +24,6 @@ private slots:
 private:
     static void addColumns();
     QProcessEnvironment environment(const QStringList &settings) const;
-    bool windowOnTheXServer(qint64 pid) const;
 
     QString m_wayland;
     QString m_xwayland;
@@ -39,7 +40,11 @@ void TestDisplays::initTestCase()
 {
     m_wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     m_xwayland = qEnvironmentVariable("XWAYLAND_DISPLAY");
-    QVERIFY2(!m_wayland.isEmpty() && !m_xwayland.isEmpty(), "run under tests/wayland/with-weston.sh");
+    QVERIFY2(!m_wayland.isEmpty() && !m_xwayland.isEmpty(),
+             "run under tests/wayland/with-weston.sh");
+    // Where the tools look for the program's window; each case names the
+    // program's displays itself.
+    qputenv("DISPLAY", m_xwayland.toLocal8Bit());
 }
 
 void TestDisplays::addColumns()
@@ -65,24 +70,12 @@ QProcessEnvironment TestDisplays::environment(const QStringList &settings) const
     return environment;
 }
 
-bool TestDisplays::windowOnTheXServer(qint64 pid) const
-{
-    QProcess search;
-    QProcessEnvironment onX = QProcessEnvironment::systemEnvironment();
-    onX.insert(QStringLiteral("DISPLAY"), m_xwayland);
-    search.setProcessEnvironment(onX);
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                  QString::number(pid)});
-    return search.waitForFinished() && search.exitCode() == 0
-           && !search.readAllStandardOutput().trimmed().isEmpty();
-}
-
 void TestDisplays::opensOnTheXServer_data()
 {
     addColumns();
     QTest::newRow("Wayland session with XWayland: the X server, not Wayland")
-        << QStringList{"DISPLAY=<xwayland>", "WAYLAND_DISPLAY=<compositor>", "XDG_SESSION_TYPE=wayland"};
+        << QStringList{"DISPLAY=<xwayland>", "WAYLAND_DISPLAY=<compositor>",
+                       "XDG_SESSION_TYPE=wayland"};
     QTest::newRow("Wayland compositor named without a session type")
         << QStringList{"DISPLAY=<xwayland>", "WAYLAND_DISPLAY=<compositor>"};
     QTest::newRow("the X server named as the platform") << QStringList{
@@ -102,9 +95,9 @@ void TestDisplays::opensOnTheXServer()
         program.waitForFinished();
     });
     QVERIFY(program.waitForStarted());
-    QTRY_VERIFY2_WITH_TIMEOUT(windowOnTheXServer(program.processId())
-                                  || program.state() != QProcess::Running,
-                              "no window on the X server", 20'000);
+    QVERIFY2(xdotool::run(QStringLiteral("search --sync --onlyvisible --pid %1")
+                              .arg(program.processId())),
+             program.readAllStandardError().constData());
     QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
 }
 
@@ -117,16 +110,20 @@ void TestDisplays::refusesInOneLine_data()
         << QStringList{"WAYLAND_DISPLAY=<compositor>", "XDG_SESSION_TYPE=wayland"}
         << "no X server .*DISPLAY is not set.*Wayland.*";
     QTest::newRow("Wayland compositor alone, no session type")
-        << QStringList{"WAYLAND_DISPLAY=<compositor>"} << "no X server .*DISPLAY is not set.*Wayland.*";
+        << QStringList{"WAYLAND_DISPLAY=<compositor>"}
+        << "no X server .*DISPLAY is not set.*Wayland.*";
     QTest::newRow("Wayland named as the platform, though XWayland is there")
-        << QStringList{"DISPLAY=<xwayland>", "WAYLAND_DISPLAY=<compositor>", "XDG_SESSION_TYPE=wayland",
-                       "QT_QPA_PLATFORM=wayland"}
+        << QStringList{"DISPLAY=<xwayland>", "WAYLAND_DISPLAY=<compositor>",
+                       "XDG_SESSION_TYPE=wayland", "QT_QPA_PLATFORM=wayland"}
         << ".*does not run on Wayland.*QT_QPA_PLATFORM.*";
     QTest::newRow("no display at all") << QStringList() << "no X server .*DISPLAY is not set";
     QTest::newRow("DISPLAY names no server")
         << QStringList{"DISPLAY=" + noServer} << "cannot reach the X server of DISPLAY " + noServer;
     QTest::newRow("the X server named as the platform, and none there")
-        << QStringList{"QT_QPA_PLATFORM=xcb"} << ".*QT_QPA_PLATFORM.*'xcb'.*";
+        << QStringList{"QT_QPA_PLATFORM=xcb"} << "no X server .*DISPLAY is not set";
+    QTest::newRow("a platform named that cannot start")
+        << QStringList{"QT_QPA_PLATFORM=wayland"}
+        << "cannot open the window on the platform 'wayland' that QT_QPA_PLATFORM names";
 }
 
 void TestDisplays::refusesInOneLine()
