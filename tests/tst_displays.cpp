@@ -2,7 +2,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScopeGuard>
 #include <QTest>
 
 // Which display the program opens its window on, started as a user's desktop
@@ -30,6 +29,23 @@ private:
 };
 
 namespace {
+
+// The program as it is shipped, started with the environment of a case and
+// ended with the case.
+class ShippedProgram : public QProcess
+{
+public:
+    explicit ShippedProgram(const QProcessEnvironment &environment)
+    {
+        setProcessEnvironment(environment);
+        start(QStringLiteral(MORVEK_APP));
+    }
+    ~ShippedProgram() override
+    {
+        kill();
+        waitForFinished();
+    }
+};
 
 // A display number that no server of the test machine holds.
 const QString noServer = QStringLiteral(":4093");
@@ -87,13 +103,7 @@ void TestDisplays::opensOnTheXServer()
 {
     QFETCH(QStringList, settings);
 
-    QProcess program;
-    program.setProcessEnvironment(environment(settings));
-    program.start(QStringLiteral(MORVEK_APP));
-    const auto stop = qScopeGuard([&] {
-        program.kill();
-        program.waitForFinished();
-    });
+    ShippedProgram program(environment(settings));
     QVERIFY(program.waitForStarted());
     QVERIFY2(xdotool::run(QStringLiteral("search --sync --onlyvisible --pid %1")
                               .arg(program.processId())),
@@ -131,13 +141,7 @@ void TestDisplays::refusesInOneLine()
     QFETCH(QStringList, settings);
     QFETCH(QString, reason);
 
-    QProcess program;
-    program.setProcessEnvironment(environment(settings));
-    program.start(QStringLiteral(MORVEK_APP));
-    const auto stop = qScopeGuard([&] {
-        program.kill();
-        program.waitForFinished();
-    });
+    ShippedProgram program(environment(settings));
     QVERIFY(program.waitForFinished(20'000));
 
     const QString told = QString::fromLocal8Bit(program.readAllStandardError());
