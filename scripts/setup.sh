@@ -15,9 +15,9 @@ packages=(
 )
 if [[ ${targets[*]-} != morvek ]]; then
     packages+=(
-        xvfb openbox icewm xdotool x11-utils       # real-window tests
-        libxcb-damage0-dev                         # watching start-up from outside
-        weston xwayland qt6-wayland                # a Wayland desktop, for the display tests
+        xvfb openbox icewm metacity xdotool x11-utils  # real-window tests
+        libxcb-damage0-dev                             # watching start-up from outside
+        weston xwayland qt6-wayland                    # a Wayland desktop, for the display tests
     )
 fi
 

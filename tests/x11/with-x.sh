@@ -3,13 +3,14 @@
 # manager, then takes both down. Used by the real-window tests, so that they
 # need no display from outside and can run side by side.
 #
-# The window manager is openbox, or IceWM with MORVEK_WM=icewm: openbox draws
-# every button whatever a window asks for, IceWM goes by the window's hints.
+# The window manager is openbox, or IceWM with MORVEK_WM=icewm, or Metacity
+# with MORVEK_WM=metacity: openbox draws every button whatever a window asks
+# for, IceWM and Metacity go by the window's hints.
 set -euo pipefail
 
 wm_name=${MORVEK_WM:-openbox}
 case $wm_name in
-    openbox | icewm) ;;
+    openbox | icewm | metacity) ;;
     *) echo "with-x.sh: unknown window manager '$wm_name'" >&2; exit 2 ;;
 esac
 
@@ -47,6 +48,12 @@ start_wm() {
     case $wm_name in
         openbox) exec openbox --sm-disable ;;
         icewm) exec env -u SESSION_MANAGER ICEWM_PRIVCFG="$icewm_config" icewm ;;
+        # Without a session bus Metacity keeps its settings in memory, at
+        # their defaults, and GTK looks for no accessibility bus; it draws
+        # straight to the screen, with no compositor.
+        metacity)
+            exec env DBUS_SESSION_BUS_ADDRESS=disabled: GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+                metacity --sm-disable --compositor=none ;;
     esac
 }
 
