@@ -1,9 +1,18 @@
 #include "platform/fixedwindow.h"
 
+#include "platform/x11frame.h"
+
 #include <QScreen>
 #include <QShowEvent>
 
 namespace platform {
+
+namespace {
+
+// States in which a window manager gives a window another size.
+constexpr Qt::WindowStates resizingStates = Qt::WindowFullScreen | Qt::WindowMaximized;
+
+} // namespace
 
 FixedWindow::FixedWindow(QSize clientSize, const QString &title)
     : QWidget(nullptr,
@@ -13,7 +22,10 @@ FixedWindow::FixedWindow(QSize clientSize, const QString &title)
     setWindowTitle(title);
     // Minimum equal to maximum tells the window manager the size is not negotiable.
     setFixedSize(clientSize);
+    m_frame = X11Frame::create(this);
 }
+
+FixedWindow::~FixedWindow() = default;
 
 void FixedWindow::setVisible(bool visible)
 {
@@ -39,10 +51,23 @@ void FixedWindow::showEvent(QShowEvent *event)
         QRect client(QPoint(), size());
         client.moveCenter(available.center());
         setGeometry(client);
+        // Its size is final now.
+        if (m_frame)
+            m_frame->keepSize();
         // The keyboard focus follows as soon as the window manager lets it.
         activateWindow();
     }
     QWidget::showEvent(event);
+}
+
+void FixedWindow::changeEvent(QEvent *event)
+{
+    // Some window managers make a window full screen on request whatever it
+    // asks for. Its size is its own all the same, so it leaves that state
+    // at once.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & resizingStates))
+        setWindowState(windowState() & ~resizingStates);
+    QWidget::changeEvent(event);
 }
 
 } // namespace platform

@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace platform {
+
+class X11Frame;
 
 // A top-level window with a title bar and nothing else in it: no close button,
 // no system menu, no minimize or maximize button, and a client area of one
@@ -13,6 +17,7 @@ class FixedWindow : public QWidget
 
 public:
     FixedWindow(QSize clientSize, const QString &title);
+    ~FixedWindow() override;
 
     void setVisible(bool visible) override;
 
@@ -25,8 +30,10 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    std::unique_ptr<X11Frame> m_frame; // null off X11
     bool m_wasActivated = false;
     bool m_placed = false;
 };

@@ -7,15 +7,16 @@
 namespace {
 
 constexpr std::uint32_t normalState = 1, iconicState = 3;
-constexpr std::uint32_t stateAdd = 1, stateToggle = 2;
+constexpr std::uint32_t stateAdd = 1;
 // Requests that stand for the user's own, as from a pager or task bar.
 constexpr std::uint32_t fromPager = 2;
 
 } // namespace
 
 // The window under a window manager that goes by the standard hints (IceWM):
-// it offers no way to close, minimize or maximize the window, and refuses to
-// minimize or maximize it when a pager or the program itself asks.
+// it offers no way to close, minimize, maximize or resize the window, draws
+// no button for any of that nor for a window menu, and refuses to minimize or
+// maximize it when a pager or the program itself asks.
 class TestHintsHonoured : public QObject
 {
     Q_OBJECT
@@ -25,12 +26,13 @@ private slots:
     void cleanupTestCase();
     void notAnAllowedAction_data();
     void notAnAllowedAction();
+    void noTitleBarButton_data();
+    void noTitleBarButton();
     void requestRefused_data();
     void requestRefused();
 
 private:
     xcb_window_t window() const { return static_cast<xcb_window_t>(m_form->winId()); }
-    bool waitUntilHandled();
 
     Morvek *m_form = nullptr;
 };
@@ -52,20 +54,6 @@ void TestHintsHonoured::cleanupTestCase()
     delete m_form;
 }
 
-// The window manager carries out requests in the order they come: once it
-// has carried out a later one whose effect shows, it is done with those
-// before it.
-bool TestHintsHonoured::waitUntilHandled()
-{
-    const auto above = [this] {
-        return wmview::atomNames(window(), "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE");
-    };
-    const bool wasAbove = above();
-    wmview::request(window(), "_NET_WM_STATE",
-                    {stateToggle, wmview::atom("_NET_WM_STATE_ABOVE"), 0, fromPager, 0});
-    return QTest::qWaitFor([&] { return above() != wasAbove; });
-}
-
 void TestHintsHonoured::notAnAllowedAction_data()
 {
     QTest::addColumn<QByteArray>("action");
@@ -73,6 +61,7 @@ void TestHintsHonoured::notAnAllowedAction_data()
     QTest::newRow("no minimize button") << QByteArray("_NET_WM_ACTION_MINIMIZE");
     QTest::newRow("no maximize across") << QByteArray("_NET_WM_ACTION_MAXIMIZE_HORZ");
     QTest::newRow("no maximize down") << QByteArray("_NET_WM_ACTION_MAXIMIZE_VERT");
+    QTest::newRow("no resizing") << QByteArray("_NET_WM_ACTION_RESIZE");
 }
 
 void TestHintsHonoured::notAnAllowedAction()
@@ -82,6 +71,25 @@ void TestHintsHonoured::notAnAllowedAction()
     // Moving is allowed; once it is listed, the window manager has set the list.
     QTRY_VERIFY(allowed().contains("_NET_WM_ACTION_MOVE"));
     QVERIFY2(!allowed().contains(action), allowed().join(", ").constData());
+}
+
+// IceWM names each button of a title bar after what it does.
+void TestHintsHonoured::noTitleBarButton_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::newRow("no window menu, which IceWM draws as a red cross") << QByteArray("SysMenu");
+    QTest::newRow("no close button") << QByteArray("Close");
+    QTest::newRow("no minimize button") << QByteArray("Minimize");
+    QTest::newRow("no maximize button") << QByteArray("Maximize");
+}
+
+void TestHintsHonoured::noTitleBarButton()
+{
+    QFETCH(QByteArray, button);
+    const auto frame = [this] { return wmview::descendantNames(wmview::frameWindow(window())); };
+    // The title bar and its buttons come with the frame.
+    QTRY_VERIFY(frame().contains("TitleBar"));
+    QVERIFY2(!frame().contains(button), frame().join(", ").constData());
 }
 
 void TestHintsHonoured::requestRefused_data()
@@ -106,7 +114,7 @@ void TestHintsHonoured::requestRefused()
     QCOMPARE(data.size(), 5);
 
     wmview::request(window(), type.constData(), {data[0], data[1], data[2], data[3], data[4]});
-    QVERIFY(waitUntilHandled());
+    QVERIFY(wmview::waitUntilHandled(window()));
 
     QCOMPARE(wmview::wmState(window()).value_or(0), normalState);
     const QByteArrayList state = wmview::atomNames(window(), "_NET_WM_STATE");

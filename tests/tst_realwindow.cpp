@@ -72,16 +72,16 @@ void TestRealWindow::windowManagerHints()
         QVERIFY(ok);
     }
     QVERIFY(hints.size() >= 3);
-    // Functions must be listed, and none of them may close, minimize or
-    // maximize. Decorations, where listed, may hold a title but no buttons or
-    // menu; unlisted, the window manager draws what the functions allow.
+    // Functions and decorations must both be listed: unlisted, a window
+    // manager offers and draws whatever it likes. The user may move the
+    // window and nothing else, not even resize it; around it go a title and
+    // a border, with no menu and no buttons.
     enum : uint { functionsSet = 1, decorationsSet = 2 };
-    enum : uint { funcAll = 1, funcMinimize = 8, funcMaximize = 16, funcClose = 32 };
-    enum : uint { decorAll = 1, decorMenu = 16, decorMinimize = 32, decorMaximize = 64 };
-    QVERIFY(hints[0] & functionsSet);
-    QCOMPARE(hints[1] & (funcAll | funcMinimize | funcMaximize | funcClose), 0u);
-    if (hints[0] & decorationsSet)
-        QCOMPARE(hints[2] & (decorAll | decorMenu | decorMinimize | decorMaximize), 0u);
+    enum : uint { funcMove = 4 };
+    enum : uint { decorBorder = 2, decorTitle = 8 };
+    QCOMPARE(hints[0] & (functionsSet | decorationsSet), functionsSet | decorationsSet);
+    QCOMPARE(hints[1], uint(funcMove));
+    QCOMPARE(hints[2], uint(decorBorder | decorTitle));
 
     const QString normal = xprop("WM_NORMAL_HINTS");
     QVERIFY2(normal.contains("minimum size: 1000 by 500"), qPrintable(normal));

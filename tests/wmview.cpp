@@ -1,6 +1,7 @@
 #include "wmview.h"
 
 #include <QGuiApplication>
+#include <QtCore/qtestsupport_core.h>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
@@ -69,6 +70,64 @@ QByteArrayList atomNames(xcb_window_t window, const char *name)
     return names;
 }
 
+QRect insideGeometry(xcb_window_t window)
+{
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection(), xcb_translate_coordinates(connection(), window, root(), 0, 0), nullptr));
+    if (!geometry || !origin)
+        return {};
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+xcb_window_t frameWindow(xcb_window_t window)
+{
+    xcb_window_t topLevel = window;
+    for (;;) {
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection(), xcb_query_tree(connection(), topLevel), nullptr));
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return topLevel;
+        topLevel = tree->parent;
+    }
+}
+
+std::optional<QRect> frameGeometry(xcb_window_t window)
+{
+    const xcb_window_t frame = frameWindow(window);
+    if (frame == window)
+        return {};
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection(), xcb_get_window_attributes(connection(), frame), nullptr));
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), frame), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry)
+        return {};
+    // A child of the root: its place is in root coordinates already, and its
+    // border lies around it.
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                 geometry->height + 2 * border);
+}
+
+QByteArrayList descendantNames(xcb_window_t window)
+{
+    QByteArrayList names;
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr));
+    if (!tree)
+        return names;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const QList<char> name = values<char>(property(children[i], "WM_NAME", XCB_ATOM_STRING));
+        if (!name.isEmpty())
+            names << QByteArray(name.constData(), name.size());
+        names << descendantNames(children[i]);
+    }
+    return names;
+}
+
 std::optional<std::uint32_t> wmState(xcb_window_t window)
 {
     const QList<std::uint32_t> state = values<std::uint32_t>(
@@ -101,6 +160,17 @@ void request(xcb_window_t window, const char *type, const std::array<std::uint32
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection());
+}
+
+bool waitUntilHandled(xcb_window_t window)
+{
+    constexpr std::uint32_t toggle = 2, fromPager = 2;
+    const auto above = [window] {
+        return atomNames(window, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE");
+    };
+    const bool wasAbove = above();
+    request(window, "_NET_WM_STATE", {toggle, atom("_NET_WM_STATE_ABOVE"), 0, fromPager, 0});
+    return QTest::qWaitFor([&] { return above() != wasAbove; });
 }
 
 } // namespace wmview

@@ -1,0 +1,91 @@
+#include "platform/x11frame.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+template<typename T>
+using ReplyPtr = std::unique_ptr<T, decltype(&std::free)>;
+
+// _MOTIF_WM_HINTS, as window managers read it: which fields count, then the
+// functions the user may apply to the window and the decorations around it.
+enum : std::uint32_t { functionsField = 1u << 0, decorationsField = 1u << 1 };
+enum : std::uint32_t { functionMove = 1u << 2 };
+enum : std::uint32_t { decorationBorder = 1u << 1, decorationTitle = 1u << 3 };
+
+xcb_intern_atom_cookie_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    return xcb_intern_atom(connection, false, static_cast<std::uint16_t>(std::strlen(name)), name);
+}
+
+} // namespace
+
+std::unique_ptr<X11Frame> X11Frame::create(QWidget *window)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return nullptr;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+
+    // All questions go out before any answer is awaited: one round trip.
+    const auto motifCookie = internAtom(connection, "_MOTIF_WM_HINTS");
+    const auto attributesCookie = xcb_get_window_attributes(connection, id);
+    const ReplyPtr<xcb_intern_atom_reply_t> motif(
+        xcb_intern_atom_reply(connection, motifCookie, nullptr), &std::free);
+    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
+    if (!motif || !attributes)
+        return nullptr;
+
+    // Qt writes these hints when it creates the window and again only when
+    // the window's flags change, which this window's never do.
+    const std::array<std::uint32_t, 5> hints{functionsField | decorationsField, functionMove,
+                                             decorationBorder | decorationTitle, 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motif->atom, motif->atom, 32,
+                        hints.size(), hints.data());
+
+    xcb_flush(connection);
+
+    return std::unique_ptr<X11Frame>(
+        new X11Frame(window, connection, attributes->your_event_mask));
+}
+
+X11Frame::X11Frame(QWidget *window, xcb_connection_t *connection, std::uint32_t eventMask)
+    : m_window(window)
+    , m_connection(connection)
+    , m_eventMask(eventMask)
+{
+}
+
+void X11Frame::keepSize()
+{
+    // A window manager may make any window full screen, whatever it asks
+    // for; IceWM does so from its Alt+F11. Once resizing is redirected to
+    // this program, which lets such requests drop, the window keeps its size
+    // whoever asks: the frame may grow, the inside does not. Qt chose the
+    // events when it made the window and chooses them again only when the
+    // window's flags change, which this window's never do. Only one client
+    // can redirect resizing; should another have done so, this does without.
+    const std::uint32_t eventMask = m_eventMask | XCB_EVENT_MASK_RESIZE_REDIRECT;
+    const auto window = static_cast<xcb_window_t>(m_window->winId());
+    xcb_discard_reply(m_connection,
+                      xcb_change_window_attributes_checked(m_connection, window,
+                                                           XCB_CW_EVENT_MASK, &eventMask)
+                          .sequence);
+    xcb_flush(m_connection);
+}
+
+} // namespace platform
