@@ -22,6 +22,8 @@ FixedWindow::FixedWindow(QSize clientSize, const QString &title)
     setWindowTitle(title);
     // Minimum equal to maximum tells the window manager the size is not negotiable.
     setFixedSize(clientSize);
+    // Asked now, the window manager tells the frame's widths while the rest
+    // of the window is built, in time to place it when it is shown.
     m_frame = X11Frame::create(this);
 }
 
@@ -44,13 +46,7 @@ void FixedWindow::showEvent(QShowEvent *event)
 {
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
-        // The frame is not known before the window manager has framed the
-        // window, so the client area is centred; the title bar then sits
-        // above it by its own height.
-        const QRect available = screen()->availableGeometry();
-        QRect client(QPoint(), size());
-        client.moveCenter(available.center());
-        setGeometry(client);
+        placeCentred();
         // Its size is final now.
         if (m_frame)
             m_frame->keepSize();
@@ -68,6 +64,27 @@ void FixedWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange && (windowState() & resizingStates))
         setWindowState(windowState() & ~resizingStates);
     QWidget::changeEvent(event);
+}
+
+bool FixedWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // A window manager that did not tell the frame in time tells it once it
+    // frames the window; the window moves then, once.
+    if (m_placed && !m_placedWithFrame && m_frame && m_frame->isExtentsNotice(message))
+        placeCentred();
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+void FixedWindow::placeCentred()
+{
+    const std::optional<QMargins> frame = m_frame ? m_frame->extents() : std::nullopt;
+    m_placedWithFrame = frame.has_value();
+    const QMargins widths = frame.value_or(QMargins());
+    QRect outer = QRect(QPoint(), size()).marginsAdded(widths);
+    outer.moveCenter(screen()->availableGeometry().center());
+    // The client's own place: Qt asks the window manager to keep the client
+    // there and to put the frame around it.
+    setGeometry(outer.marginsRemoved(widths));
 }
 
 } // namespace platform

@@ -10,7 +10,8 @@ class X11Frame;
 
 // A top-level window with a title bar and nothing else in it: no close button,
 // no system menu, no minimize or maximize button, and a client area of one
-// fixed size that the user cannot change. It opens centred on its screen.
+// fixed size that the user cannot change. It opens centred on its screen,
+// frame and all.
 class FixedWindow : public QWidget
 {
     Q_OBJECT
@@ -31,11 +32,17 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
+    // Centres the frame on the screen's free area, as far as its widths are
+    // known, or else the client area.
+    void placeCentred();
+
     std::unique_ptr<X11Frame> m_frame; // null off X11
     bool m_wasActivated = false;
     bool m_placed = false;
+    bool m_placedWithFrame = false;
 };
 
 } // namespace platform

@@ -42,12 +42,21 @@ std::unique_ptr<X11Frame> X11Frame::create(QWidget *window)
 
     // All questions go out before any answer is awaited: one round trip.
     const auto motifCookie = internAtom(connection, "_MOTIF_WM_HINTS");
+    const auto requestCookie = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const auto extentsCookie = internAtom(connection, "_NET_FRAME_EXTENTS");
+    const auto geometryCookie = xcb_get_geometry(connection, id);
     const auto attributesCookie = xcb_get_window_attributes(connection, id);
     const ReplyPtr<xcb_intern_atom_reply_t> motif(
         xcb_intern_atom_reply(connection, motifCookie, nullptr), &std::free);
+    const ReplyPtr<xcb_intern_atom_reply_t> request(
+        xcb_intern_atom_reply(connection, requestCookie, nullptr), &std::free);
+    const ReplyPtr<xcb_intern_atom_reply_t> extents(
+        xcb_intern_atom_reply(connection, extentsCookie, nullptr), &std::free);
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, geometryCookie, nullptr), &std::free);
     const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
-    if (!motif || !attributes)
+    if (!motif || !request || !extents || !geometry || !attributes)
         return nullptr;
 
     // Qt writes these hints when it creates the window and again only when
@@ -57,17 +66,58 @@ std::unique_ptr<X11Frame> X11Frame::create(QWidget *window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motif->atom, motif->atom, 32,
                         hints.size(), hints.data());
 
+    // The answer comes as the frame's widths set on the window, most often
+    // while the rest of the window is built; a window manager slow to answer
+    // keeps nothing waiting.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request->atom;
+    xcb_send_event(connection, false, geometry->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
 
     return std::unique_ptr<X11Frame>(
-        new X11Frame(window, connection, attributes->your_event_mask));
+        new X11Frame(window, connection, extents->atom, attributes->your_event_mask));
 }
 
-X11Frame::X11Frame(QWidget *window, xcb_connection_t *connection, std::uint32_t eventMask)
+X11Frame::X11Frame(QWidget *window, xcb_connection_t *connection, std::uint32_t extentsAtom,
+                   std::uint32_t eventMask)
     : m_window(window)
     , m_connection(connection)
+    , m_extentsAtom(extentsAtom)
     , m_eventMask(eventMask)
 {
+}
+
+std::optional<QMargins> X11Frame::extents() const
+{
+    const ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(m_connection,
+                               xcb_get_property(m_connection, false,
+                                                static_cast<xcb_window_t>(m_window->winId()),
+                                                m_extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return {};
+    // Left, right, top, bottom, in the screen's pixels.
+    const auto *widths = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+    const qreal ratio = m_window->devicePixelRatioF();
+    const auto scaled = [ratio](std::uint32_t width) { return qRound(width / ratio); };
+    return QMargins(scaled(widths[0]), scaled(widths[2]), scaled(widths[1]), scaled(widths[3]));
+}
+
+bool X11Frame::isExtentsNotice(const void *event) const
+{
+    const auto *generic = static_cast<const xcb_generic_event_t *>(event);
+    if ((generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto *notice = static_cast<const xcb_property_notify_event_t *>(event);
+    return notice->window == static_cast<xcb_window_t>(m_window->winId())
+           && notice->atom == m_extentsAtom && notice->state == XCB_PROPERTY_NEW_VALUE;
 }
 
 void X11Frame::keepSize()

@@ -190,24 +190,38 @@ void TestAcceptance::windowAsTheWindowManagerSeesIt()
     QCOMPARE(motif[1].trimmed().toUInt(nullptr, 16) & (funcAll | funcMinimize | funcMaximize | funcClose),
              0u);
 
-    // The client area is centred on the screen; the window manager's title
-    // bar may push it down by its own height, and nothing else moves it.
+    // The frame is centred on the screen, title bar and all: the margins on
+    // either side differ by at most 2 pixels. A window manager slow to tell
+    // the frame's widths sees the window moved there once it has framed it.
     QTRY_VERIFY_WITH_TIMEOUT(xprop("_NET_FRAME_EXTENTS").contains(u'='), timeoutMs); // framed
-    const QString info = run("xwininfo", {"-id", m_window});
+    QList<int> widths; // left, right, top, bottom
+    for (const QString &width : xprop("_NET_FRAME_EXTENTS").section(u'=', 1).split(u','))
+        widths << width.trimmed().toInt();
+    QCOMPARE(widths.size(), 4);
+    QString info;
     const auto field = [&info](const QString &name) {
         return QRegularExpression(name + ":\\s+(-?\\d+)").match(info).captured(1).toInt();
     };
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    const QPoint centred((screen.width() - 1000) / 2, (screen.height() - 500) / 2);
+    const auto marginsDiffer = [&] {
+        info = run("xwininfo", {"-id", m_window});
+        const QRect frame = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                                  field("Width"), field("Height"))
+                                .adjusted(-widths[0], -widths[2], widths[1], widths[3]);
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        return QPoint(2 * frame.x() + frame.width() - screen.width(),
+                      2 * frame.y() + frame.height() - screen.height());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(marginsDiffer().x()) <= 2 && qAbs(marginsDiffer().y()) <= 2,
+                              qPrintable(info), timeoutMs);
     QCOMPARE(field("Width"), 1000);
     QCOMPARE(field("Height"), 500);
-    QCOMPARE(field("Absolute upper-left X"), centred.x());
-    const int drop = field("Absolute upper-left Y") - centred.y();
-    QVERIFY2(drop >= 0 && drop <= 60, qPrintable(info));
     // This window manager centres a new window of its own accord, so the
-    // program's own request for the place is read too.
-    const QString location = QStringLiteral("specified location: %1, %2").arg(centred.x()).arg(centred.y());
-    QVERIFY2(normal.contains(location), qPrintable(normal));
+    // program's own request for the place is read too: the inside where it
+    // now stands.
+    const QString location = QStringLiteral("specified location: %1, %2")
+                                 .arg(field("Absolute upper-left X"))
+                                 .arg(field("Absolute upper-left Y"));
+    QVERIFY2(xprop("WM_NORMAL_HINTS").contains(location), qPrintable(xprop("WM_NORMAL_HINTS")));
 }
 
 void TestAcceptance::emptyThenForwardAboutEveryHalfSecond()

@@ -90,25 +90,43 @@ void TestRealWindow::windowManagerHints()
 
 void TestRealWindow::centredAtItsClientSize()
 {
-    QProcess process;
-    process.start("xwininfo", {"-id", QString::number(m_form->winId())});
-    process.waitForFinished();
-    const QString info = QString::fromUtf8(process.readAllStandardOutput());
-    const auto field = [&](const QString &name) {
+    // Left, right, top and bottom widths of the frame, once framed.
+    QTRY_VERIFY(xprop("_NET_FRAME_EXTENTS").contains(u'='));
+    QList<int> widths;
+    for (const QString &width : xprop("_NET_FRAME_EXTENTS").section(u'=', 1).split(u','))
+        widths << width.trimmed().toInt();
+    QCOMPARE(widths.size(), 4);
+
+    const auto info = [this] {
+        QProcess process;
+        process.start("xwininfo", {"-id", QString::number(m_form->winId())});
+        process.waitForFinished();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const auto field = [](const QString &info, const QString &name) {
         const QRegularExpression pattern(name + ":\\s+(-?\\d+)");
         return pattern.match(info).captured(1).toInt();
     };
-    QCOMPARE(field("Width"), 1000);
-    QCOMPARE(field("Height"), 500);
+    const auto frame = [&] {
+        const QString client = info();
+        return QRect(field(client, "Absolute upper-left X"), field(client, "Absolute upper-left Y"),
+                     field(client, "Width"), field(client, "Height"))
+            .adjusted(-widths[0], -widths[2], widths[1], widths[3]);
+    };
+    QCOMPARE(field(info(), "Width"), 1000);
+    QCOMPARE(field(info(), "Height"), 500);
 
-    // The window manager frames the client; the frame's title bar is the only
-    // thing that may push the client off the screen's centre, and only down.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int left = field("Absolute upper-left X");
-    const int top = field("Absolute upper-left Y");
-    QVERIFY2(qAbs(left + 500 - screen.center().x()) <= 2, qPrintable(info));
-    QVERIFY2(top + 250 - screen.center().y() >= -2 && top + 250 - screen.center().y() <= 40,
-             qPrintable(info));
+    // The frame, title bar and all, is centred on the screen's free area:
+    // twice its distance off centre is the difference between the margins
+    // on either side, at most 2 pixels.
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto offCentreTwice = [&] {
+        const QRect f = frame();
+        return QPoint(2 * f.x() + f.width() - 2 * free.x() - free.width(),
+                      2 * f.y() + f.height() - 2 * free.y() - free.height());
+    };
+    QTRY_VERIFY2(qAbs(offCentreTwice().x()) <= 2 && qAbs(offCentreTwice().y()) <= 2,
+                 qPrintable(info()));
 }
 
 void TestRealWindow::emptyUntilTheFirstTickThenSlotTwo()

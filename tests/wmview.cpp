@@ -70,6 +70,11 @@ QByteArrayList atomNames(xcb_window_t window, const char *name)
     return names;
 }
 
+QList<std::uint32_t> cardinals(xcb_window_t window, const char *name)
+{
+    return values<std::uint32_t>(property(window, name, XCB_ATOM_CARDINAL));
+}
+
 QRect insideGeometry(xcb_window_t window)
 {
     const Reply<xcb_get_geometry_reply_t> geometry(
@@ -171,6 +176,18 @@ bool waitUntilHandled(xcb_window_t window)
     const bool wasAbove = above();
     request(window, "_NET_WM_STATE", {toggle, atom("_NET_WM_STATE_ABOVE"), 0, fromPager, 0});
     return QTest::qWaitFor([&] { return above() != wasAbove; });
+}
+
+ServerGrab::ServerGrab()
+{
+    xcb_grab_server(connection());
+    xcb_flush(connection());
+}
+
+ServerGrab::~ServerGrab()
+{
+    xcb_ungrab_server(connection());
+    xcb_flush(connection());
 }
 
 } // namespace wmview

@@ -23,6 +23,10 @@ xcb_atom_t atom(const char *name);
 // the property is not set.
 QByteArrayList atomNames(xcb_window_t window, const char *property);
 
+// The values of a CARDINAL list property of the window; none when it is not
+// set.
+QList<std::uint32_t> cardinals(xcb_window_t window, const char *property);
+
 // The window's inside on the screen, in root coordinates.
 QRect insideGeometry(xcb_window_t window);
 
@@ -57,5 +61,18 @@ void request(xcb_window_t window, const char *type, const std::array<std::uint32
 // _NET_WM_STATE_ABOVE is toggled, and seen to change. False when it never
 // changed.
 bool waitUntilHandled(xcb_window_t window);
+
+// Holds every other X client back while it lives, the window manager among
+// them: the server leaves their requests waiting, and so they see nothing
+// that this program does meanwhile.
+class ServerGrab
+{
+public:
+    ServerGrab();
+    ~ServerGrab();
+
+    ServerGrab(const ServerGrab &) = delete;
+    ServerGrab &operator=(const ServerGrab &) = delete;
+};
 
 } // namespace wmview
