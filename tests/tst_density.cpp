@@ -1,5 +1,5 @@
 #include "platform/jpeg.h"
-#include "xdotool.h"
+#include "xwindows.h"
 
 #include <QFile>
 #include <QImage>
@@ -32,7 +32,7 @@ private slots:
 private:
     void setResources(const QByteArray &resources);
     QImage screenPixels(QPoint origin, QSize size);
-    int shownSlot(QPoint origin);
+    int shownSlot(xcb_window_t window);
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
@@ -105,10 +105,15 @@ QImage TestDensity::screenPixels(QPoint origin, QSize size)
         .copy();
 }
 
-// The slot whose frame the screen shows pixel for pixel at the origin, or 0.
-int TestDensity::shownSlot(QPoint origin)
+// The slot whose frame the screen shows pixel for pixel inside the window,
+// or 0.
+int TestDensity::shownSlot(xcb_window_t window)
 {
-    const QImage shown = screenPixels(origin, m_frames[1].size());
+    const auto place = reply(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
+    if (!place)
+        return 0;
+    const QImage shown = screenPixels(QPoint(place->dst_x, place->dst_y), m_frames[1].size());
     for (int slot = 1; slot <= 8; ++slot) {
         if (shown == m_frames[slot])
             return slot;
@@ -152,24 +157,19 @@ void TestDensity::onePixelPerFramePixel()
     });
     QVERIFY(program.waitForStarted());
 
-    const std::optional<QString> found = xdotool::run(
-        QStringLiteral("search --sync --onlyvisible --pid %1").arg(program.processId()));
-    QVERIFY(found);
-    bool isWindow = false;
-    const xcb_window_t window = found->toUInt(&isWindow);
-    QVERIFY2(isWindow, qPrintable(*found));
+    std::optional<xcb_window_t> shown;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shown = xwindows::shownWindowOf(m_connection, program.processId())).has_value(), 20'000);
+    const xcb_window_t window = *shown;
 
     const auto geometry = reply(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     QVERIFY(geometry);
     QCOMPARE(QSize(geometry->width, geometry->height), QSize(1000, 500));
 
-    const auto place = reply(xcb_translate_coordinates_reply(
-        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
-    QVERIFY(place);
-    const QPoint origin(place->dst_x, place->dst_y);
-    // The first frame comes with the first tick, half a second after start.
-    QTRY_VERIFY_WITH_TIMEOUT(shownSlot(origin) != 0, 20'000);
+    // The window manager may still move the window once it has framed it,
+    // so its inside is looked for anew each time.
+    QTRY_VERIFY_WITH_TIMEOUT(shownSlot(window) != 0, 20'000);
 }
 
 QTEST_GUILESS_MAIN(TestDensity)

@@ -1,6 +1,7 @@
-#include "xdotool.h"
+#include "xwindows.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -58,9 +59,6 @@ void TestDisplays::initTestCase()
     m_xwayland = qEnvironmentVariable("XWAYLAND_DISPLAY");
     QVERIFY2(!m_wayland.isEmpty() && !m_xwayland.isEmpty(),
              "run under tests/wayland/with-weston.sh");
-    // Where the tools look for the program's window; each case names the
-    // program's displays itself.
-    qputenv("DISPLAY", m_xwayland.toLocal8Bit());
 }
 
 void TestDisplays::addColumns()
@@ -105,9 +103,12 @@ void TestDisplays::opensOnTheXServer()
 
     ShippedProgram program(environment(settings));
     QVERIFY(program.waitForStarted());
-    QVERIFY2(xdotool::run(QStringLiteral("search --sync --onlyvisible --pid %1")
-                              .arg(program.processId())),
-             program.readAllStandardError().constData());
+    xcb_connection_t *xwayland = xcb_connect(qPrintable(m_xwayland), nullptr);
+    const auto disconnect = qScopeGuard([&] { xcb_disconnect(xwayland); });
+    QVERIFY(!xcb_connection_has_error(xwayland));
+    QTRY_VERIFY2_WITH_TIMEOUT(xwindows::shownWindowOf(xwayland, program.processId())
+                                  || program.state() != QProcess::Running,
+                              "no window on the X server", 20'000);
     QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
 }
 
