@@ -1,8 +1,8 @@
 #include "platform/x11frame.h"
 
-#include <QGuiApplication>
+#include "platform/x11connection.h"
+
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -13,9 +13,6 @@
 namespace platform {
 
 namespace {
-
-template<typename T>
-using ReplyPtr = std::unique_ptr<T, decltype(&std::free)>;
 
 // _MOTIF_WM_HINTS, as window managers read it: which fields count, then the
 // functions the user may apply to the window and the decorations around it.
@@ -32,12 +29,9 @@ xcb_intern_atom_cookie_t internAtom(xcb_connection_t *connection, const char *na
 
 std::unique_ptr<X11Frame> X11Frame::create(QWidget *window)
 {
-    if (QGuiApplication::platformName() != u"xcb")
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
         return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return nullptr;
-    xcb_connection_t *connection = x11->connection();
     const auto id = static_cast<xcb_window_t>(window->winId());
 
     // All questions go out before any answer is awaited: one round trip.
@@ -46,15 +40,15 @@ std::unique_ptr<X11Frame> X11Frame::create(QWidget *window)
     const auto extentsCookie = internAtom(connection, "_NET_FRAME_EXTENTS");
     const auto geometryCookie = xcb_get_geometry(connection, id);
     const auto attributesCookie = xcb_get_window_attributes(connection, id);
-    const ReplyPtr<xcb_intern_atom_reply_t> motif(
+    const X11Reply<xcb_intern_atom_reply_t> motif(
         xcb_intern_atom_reply(connection, motifCookie, nullptr), &std::free);
-    const ReplyPtr<xcb_intern_atom_reply_t> request(
+    const X11Reply<xcb_intern_atom_reply_t> request(
         xcb_intern_atom_reply(connection, requestCookie, nullptr), &std::free);
-    const ReplyPtr<xcb_intern_atom_reply_t> extents(
+    const X11Reply<xcb_intern_atom_reply_t> extents(
         xcb_intern_atom_reply(connection, extentsCookie, nullptr), &std::free);
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+    const X11Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, geometryCookie, nullptr), &std::free);
-    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
     if (!motif || !request || !extents || !geometry || !attributes)
         return nullptr;
@@ -94,7 +88,7 @@ X11Frame::X11Frame(QWidget *window, xcb_connection_t *connection, std::uint32_t 
 
 std::optional<QMargins> X11Frame::extents() const
 {
-    const ReplyPtr<xcb_get_property_reply_t> reply(
+    const X11Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(m_connection,
                                xcb_get_property(m_connection, false,
                                                 static_cast<xcb_window_t>(m_window->winId()),

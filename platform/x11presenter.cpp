@@ -1,6 +1,7 @@
 #include "platform/x11presenter.h"
 
-#include <QGuiApplication>
+#include "platform/x11connection.h"
+
 #include <QImage>
 #include <QSysInfo>
 #include <QWidget>
@@ -22,9 +23,6 @@ namespace {
 // The program shows a handful of pictures over and over; the bound keeps a
 // caller that shows ever new ones from filling the server's memory.
 constexpr std::size_t maxCopies = 16;
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // Whether the server lays out pixels of this depth and visual like
 // QImage::Format_RGB32 on this machine: 32 bits, 8 each for red, green and
@@ -69,12 +67,9 @@ bool storesRgb32(const xcb_setup_t *setup, std::uint8_t depth, xcb_visualid_t vi
 
 std::unique_ptr<X11Presenter> X11Presenter::create(QWidget *widget)
 {
-    if (QGuiApplication::platformName() != u"xcb")
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
         return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return nullptr;
-    xcb_connection_t *connection = x11->connection();
 
     widget->setAttribute(Qt::WA_NativeWindow);
     const xcb_window_t window = widget->winId();
@@ -83,13 +78,13 @@ std::unique_ptr<X11Presenter> X11Presenter::create(QWidget *widget)
     const auto nameCookie = xcb_intern_atom(connection, true, 12, "_NET_WM_NAME");
     const auto geometryCookie = xcb_get_geometry(connection, window);
     const auto attributesCookie = xcb_get_window_attributes(connection, window);
-    const ReplyPtr<xcb_intern_atom_reply_t> pid(
+    const X11Reply<xcb_intern_atom_reply_t> pid(
         xcb_intern_atom_reply(connection, pidCookie, nullptr), &std::free);
-    const ReplyPtr<xcb_intern_atom_reply_t> name(
+    const X11Reply<xcb_intern_atom_reply_t> name(
         xcb_intern_atom_reply(connection, nameCookie, nullptr), &std::free);
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+    const X11Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, geometryCookie, nullptr), &std::free);
-    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
 
     // Qt marks a child window with the process, class and name of a

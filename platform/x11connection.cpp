@@ -1,0 +1,15 @@
+#include "platform/x11connection.h"
+
+#include <QGuiApplication>
+
+namespace platform {
+
+xcb_connection_t *x11Connection()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace platform
