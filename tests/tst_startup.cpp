@@ -47,6 +47,16 @@ QString mapState(const QString &window)
     return info.section(QStringLiteral("Map State: "), 1).section(u'\n', 0, 0);
 }
 
+// The windows the window manager has taken in, as it lists them on the root
+// window; empty when it has none.
+QString managedWindows()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST"});
+    xprop.waitForFinished();
+    return QString::fromUtf8(xprop.readAllStandardOutput()).section(u'#', 1).trimmed();
+}
+
 } // namespace
 
 void TestStartup::initTestCase()
@@ -112,6 +122,10 @@ void TestStartup::startsWhileTheWindowManagerStands()
 {
     const auto manager = static_cast<pid_t>(qEnvironmentVariableIntValue("WINDOW_MANAGER_PID"));
     QVERIFY2(manager > 0, "no window manager named");
+    // The window manager holds the whole server while it lets go of a
+    // window; stopped then, it would hold it for good. The windows of the
+    // cases before are let go of first.
+    QTRY_COMPARE(managedWindows(), QString());
     // Stopped, the window manager maps no new window and gives it no focus.
     QCOMPARE(::kill(manager, SIGSTOP), 0);
     auto resume = qScopeGuard([manager] { ::kill(manager, SIGCONT); });
