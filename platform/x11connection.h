@@ -12,7 +12,11 @@ namespace platform {
 xcb_connection_t *x11Connection();
 
 // A reply of the X server, freed as xcb hands it over.
+struct X11ReplyFree
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
 template<typename Reply>
-using X11Reply = std::unique_ptr<Reply, decltype(&std::free)>;
+using X11Reply = std::unique_ptr<Reply, X11ReplyFree>;
 
 } // namespace platform

@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -41,15 +40,15 @@ std::unique_ptr<X11Frame> X11Frame::create(QWidget *window)
     const auto geometryCookie = xcb_get_geometry(connection, id);
     const auto attributesCookie = xcb_get_window_attributes(connection, id);
     const X11Reply<xcb_intern_atom_reply_t> motif(
-        xcb_intern_atom_reply(connection, motifCookie, nullptr), &std::free);
+        xcb_intern_atom_reply(connection, motifCookie, nullptr));
     const X11Reply<xcb_intern_atom_reply_t> request(
-        xcb_intern_atom_reply(connection, requestCookie, nullptr), &std::free);
+        xcb_intern_atom_reply(connection, requestCookie, nullptr));
     const X11Reply<xcb_intern_atom_reply_t> extents(
-        xcb_intern_atom_reply(connection, extentsCookie, nullptr), &std::free);
+        xcb_intern_atom_reply(connection, extentsCookie, nullptr));
     const X11Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, geometryCookie, nullptr), &std::free);
+        xcb_get_geometry_reply(connection, geometryCookie, nullptr));
     const X11Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
+        xcb_get_window_attributes_reply(connection, attributesCookie, nullptr));
     if (!motif || !request || !extents || !geometry || !attributes)
         return nullptr;
 
@@ -93,8 +92,7 @@ std::optional<QMargins> X11Frame::extents() const
                                xcb_get_property(m_connection, false,
                                                 static_cast<xcb_window_t>(m_window->winId()),
                                                 m_extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr),
-        &std::free);
+                               nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
         return {};
     // Left, right, top, bottom, in the screen's pixels.

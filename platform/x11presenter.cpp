@@ -9,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 // Painted through Qt's backing store on X11, every frame is drawn into a
 // shared-memory image that is then put on the screen, and before drawing the
@@ -79,13 +78,13 @@ std::unique_ptr<X11Presenter> X11Presenter::create(QWidget *widget)
     const auto geometryCookie = xcb_get_geometry(connection, window);
     const auto attributesCookie = xcb_get_window_attributes(connection, window);
     const X11Reply<xcb_intern_atom_reply_t> pid(
-        xcb_intern_atom_reply(connection, pidCookie, nullptr), &std::free);
+        xcb_intern_atom_reply(connection, pidCookie, nullptr));
     const X11Reply<xcb_intern_atom_reply_t> name(
-        xcb_intern_atom_reply(connection, nameCookie, nullptr), &std::free);
+        xcb_intern_atom_reply(connection, nameCookie, nullptr));
     const X11Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, geometryCookie, nullptr), &std::free);
+        xcb_get_geometry_reply(connection, geometryCookie, nullptr));
     const X11Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), &std::free);
+        xcb_get_window_attributes_reply(connection, attributesCookie, nullptr));
 
     // Qt marks a child window with the process, class and name of a
     // program's own window, as it does the top-level one; tools that look

@@ -1,4 +1,5 @@
 #include "platform/jpeg.h"
+#include "platform/x11connection.h"
 #include "xwindows.h"
 
 #include <QFile>
@@ -42,12 +43,9 @@ private:
 namespace {
 
 template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template<typename T>
-Reply<T> reply(T *value)
+platform::X11Reply<T> reply(T *value)
 {
-    return Reply<T>(value, &std::free);
+    return platform::X11Reply<T>(value);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "wmview.h"
 
+#include "platform/x11connection.h"
+
 #include <QGuiApplication>
 #include <QtCore/qtestsupport_core.h>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -18,12 +19,8 @@ xcb_connection_t *connection()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
 template<typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using Reply = platform::X11Reply<T>;
 
 xcb_window_t root()
 {

@@ -1,6 +1,7 @@
 #include "xwindows.h"
 
-#include <cstdlib>
+#include "platform/x11connection.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -9,12 +10,8 @@ namespace xwindows {
 
 namespace {
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
 template<typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using Reply = platform::X11Reply<T>;
 
 std::vector<xcb_window_t> childrenOf(xcb_connection_t *connection, xcb_window_t window)
 {
